@@ -1,0 +1,21 @@
+# One INTERFACE target carries the language standard, the warnings and the sanitizer flags;
+# every target of the project links it.
+add_library(quillane_options INTERFACE)
+target_compile_features(quillane_options INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(quillane_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wimplicit-fallthrough)
+if(QUILLANE_WERROR)
+  target_compile_options(quillane_options INTERFACE -Werror)
+endif()
+if(QUILLANE_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(quillane_options INTERFACE ${_san})
+  target_link_options(quillane_options INTERFACE ${_san})
+endif()
+if(QUILLANE_BUILD_FUZZERS)
+  # Coverage for libFuzzer in every library the targets link.
+  set(_fuzz -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+  target_compile_options(quillane_options INTERFACE ${_fuzz})
+  target_link_options(quillane_options INTERFACE -fsanitize=address,undefined)
+endif()

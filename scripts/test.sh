@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The test command: installs the packages, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole CTest suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build=build/sanitize
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+  -DQUILLANE_SANITIZE=ON -DQUILLANE_BUILD_TESTS=ON
+cmake --build "$build" -j2
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 600

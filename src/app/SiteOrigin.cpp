@@ -1,0 +1,7 @@
+#include "app/ProgramState.h"
+
+namespace quillane {
+
+Text DefaultSiteOrigin() { return QUILLANE_SITE_ORIGIN; }
+
+}  // namespace quillane
