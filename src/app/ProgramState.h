@@ -9,12 +9,12 @@ namespace quillane {
 
 // The program's global state: created empty at start, lives for the whole run, saved nowhere.
 struct ProgramState {
-  Text pageText;                   // the last room page, or what the lookup cut out of it
-  std::vector<Text> categoryIds;   // element k-1 is category k's id (the lists count from 1)
-  std::vector<Text> categoryNames; // element k-1 is category k's name
+  Text pageText;                    // the last room page, or what the lookup cut out of it
+  std::vector<Text> categoryIds;    // element k-1 is category k's id (the lists count from 1)
+  std::vector<Text> categoryNames;  // element k-1 is category k's name
   std::int32_t totalPages = 0;
   std::int32_t currentPage = 0;
-  Text siteOrigin;                 // HTTPS origin without a trailing slash (a build constant)
+  Text siteOrigin;  // HTTPS origin without a trailing slash (a build constant)
 };
 
 // The origin compiled in through QUILLANE_SITE_ORIGIN.

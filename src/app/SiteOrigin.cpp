@@ -2,6 +2,8 @@
 
 namespace quillane {
 
-Text DefaultSiteOrigin() { return QUILLANE_SITE_ORIGIN; }
+Text DefaultSiteOrigin() {
+  return QUILLANE_SITE_ORIGIN;
+}
 
 }  // namespace quillane

@@ -18,8 +18,8 @@ inline constexpr int kCodePage936 = 936;
 // invalid code page 936 becomes "?". Any other code page gives the empty result.
 std::u16string Utf8ToWide(std::string_view text, int codePage = kCodePageUtf8);
 
-// UTF-16 to code page 936 or UTF-8; unpaired surrogates and, for 936, characters it cannot
-// hold become "?". Ends at the first U+0000.
+// UTF-16 to code page 936 or UTF-8. For 936, unpaired surrogates and characters it cannot hold
+// become "?"; for UTF-8, an unpaired surrogate becomes U+FFFD. Ends at the first U+0000.
 std::string WideToCodePage(std::u16string_view wide, int codePage = kCodePage936);
 
 // A downloaded UTF-8 page to code page 936, in one pass (same result as the two halves).

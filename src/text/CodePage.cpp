@@ -1,0 +1,253 @@
+#include "text/CodePage.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "text/Cp936Table.h"
+
+namespace quillane {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// One UTF-8 sequence at p (p < end). Sets `cp` to the character, or to U+FFFD for an invalid
+// sequence, and returns the bytes consumed: an invalid sequence consumes its maximal subpart,
+// so "?" counts come out as the platform's converter gives them.
+std::size_t DecodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+  const unsigned char b0 = p[0];
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  int length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+    cp = b0 & 0x1Fu;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    cp = b0 & 0x0Fu;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    cp = b0 & 0x07u;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    cp = kReplacement;
+    return 1;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (p + i >= end || p[i] < low || p[i] > high) {
+      cp = kReplacement;
+      return static_cast<std::size_t>(i);
+    }
+    cp = (cp << 6) | (p[i] & 0x3Fu);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return static_cast<std::size_t>(length);
+}
+
+// UTF-16 code unit -> code page 936 bytes (high byte 0: single byte; 0: unmappable).
+// Built once from the mapping table; where two byte pairs share a character, the first wins.
+const std::array<std::uint16_t, 65536>& EncodeTable() {
+  static const std::unique_ptr<std::array<std::uint16_t, 65536>> table = [] {
+    auto t = std::make_unique<std::array<std::uint16_t, 65536>>();
+    t->fill(0);
+    for (unsigned c = 1; c < 0x80; ++c)
+      (*t)[c] = static_cast<std::uint16_t>(c);
+    (*t)[cp936::kSingleByte80] = 0x80;
+    for (int lead = 0; lead < cp936::kLeadCount; ++lead) {
+      for (int trail = 0; trail < cp936::kTrailCount; ++trail) {
+        const char16_t u = cp936::kDoubleByte[lead * cp936::kTrailCount + trail];
+        if (u == 0 || (*t)[u] != 0) continue;
+        (*t)[u] = static_cast<std::uint16_t>(((cp936::kLeadFirst + lead) << 8) |
+                                             (cp936::kTrailFirst + trail));
+      }
+    }
+    return t;
+  }();
+  return *table;
+}
+
+// Appends the code page 936 form of one character; "?" where it has none.
+inline void AppendGbk(const std::array<std::uint16_t, 65536>& table, char32_t cp, char*& out) {
+  const std::uint16_t g = cp < 0x10000 ? table[cp] : 0;
+  if (g == 0) {
+    *out++ = '?';
+  } else if (g < 0x100) {
+    *out++ = static_cast<char>(g);
+  } else {
+    *out++ = static_cast<char>(g >> 8);
+    *out++ = static_cast<char>(g & 0xFF);
+  }
+}
+
+// One code page 936 character at p (p < end): sets `cp` and returns the bytes consumed.
+// A lead byte whose next byte cannot be a trail byte stands alone as "?".
+std::size_t DecodeGbk(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  if (lead == 0x80) {
+    cp = cp936::kSingleByte80;
+    return 1;
+  }
+  if (lead == 0xFF || p + 1 >= end || p[1] < cp936::kTrailFirst || p[1] == 0xFF) {
+    cp = '?';
+    return 1;
+  }
+  const char16_t u = cp936::kDoubleByte[(lead - cp936::kLeadFirst) * cp936::kTrailCount +
+                                        (p[1] - cp936::kTrailFirst)];
+  cp = u == 0 ? U'?' : u;
+  return 2;
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Reads the UTF-16 character at i: a surrogate pair gives one character above U+FFFF,
+// an unpaired surrogate gives U+FFFD.
+std::size_t DecodeUtf16(std::u16string_view wide, std::size_t i, char32_t& cp) {
+  const char16_t u = wide[i];
+  if (u < 0xD800 || u > 0xDFFF) {
+    cp = u;
+    return 1;
+  }
+  if (u <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+    cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+    return 2;
+  }
+  cp = kReplacement;
+  return 1;
+}
+
+std::u16string GbkToWideUpToZero(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end && *p != 0) {
+    char32_t cp = 0;
+    p += DecodeGbk(p, end, cp);
+    out.push_back(static_cast<char16_t>(cp));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string Utf8ToWide(std::string_view text, int codePage) {
+  if (codePage == kCodePage936) return GbkToWideUpToZero(text);
+  if (codePage != kCodePageUtf8) return {};
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end && *p != 0) {
+    char32_t cp = 0;
+    p += DecodeUtf8(p, end, cp);
+    AppendUtf16(out, cp);
+  }
+  return out;
+}
+
+std::string WideToCodePage(std::u16string_view wide, int codePage) {
+  std::string out;
+  if (codePage != kCodePage936 && codePage != kCodePageUtf8) return out;
+  out.reserve(wide.size() * (codePage == kCodePageUtf8 ? 3 : 2));
+  const auto& table = EncodeTable();
+  for (std::size_t i = 0; i < wide.size() && wide[i] != 0;) {
+    char32_t cp = 0;
+    i += DecodeUtf16(wide, i, cp);
+    if (codePage == kCodePageUtf8) {
+      AppendUtf8(out, cp);
+    } else {
+      char buffer[2];
+      char* cursor = buffer;
+      AppendGbk(table, cp, cursor);
+      out.append(buffer, cursor);
+    }
+  }
+  return out;
+}
+
+Text Utf8ToGbk(std::string_view utf8) {
+  // A code page 936 form is never longer than its UTF-8 form (a 4-byte sequence gives one "?",
+  // an invalid subpart one "?"), so one buffer of the input's size is enough.
+  Text out(utf8.size(), '\0');
+  char* cursor = out.data();
+  const auto& table = EncodeTable();
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    // Runs of ASCII, eight bytes at a time: most of an HTML page.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ull) != 0 ||
+          ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0)
+        break;  // a non-ASCII or a zero byte among them
+      std::memcpy(cursor, p, 8);
+      p += 8;
+      cursor += 8;
+    }
+    if (p == end || *p == 0) break;
+    char32_t cp = 0;
+    p += DecodeUtf8(p, end, cp);
+    AppendGbk(table, cp, cursor);
+  }
+  out.resize(static_cast<std::size_t>(cursor - out.data()));
+  return out;
+}
+
+std::u16string GbkToWide(std::string_view text) {
+  return GbkToWideUpToZero(text);
+}
+
+std::string GbkToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end && *p != 0) {
+    char32_t cp = 0;
+    p += DecodeGbk(p, end, cp);
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+}  // namespace quillane
