@@ -55,6 +55,7 @@ long long ArrayIndexOf(StringView key) {
 
 std::optional<PathKeys> ParsePath(StringView path, PathJoin join) {
   PathKeys keys;
+  keys.reserve(8);
   Cursor p = path.data();
   Cursor end = p + path.size();
   const bool leadingBracket = join == PathJoin::BracketAware && p < end && *p == '[';
