@@ -89,6 +89,65 @@ std::string OctalToHex(const std::string& octal) {
   return hex;
 }
 
+bool IsHexPrefix(Cursor p, Cursor end) {
+  return end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+}
+
+// 0x and at least one hexadecimal digit.
+bool ScanHexLiteral(Cursor& p, Cursor end, double& value) {
+  p += 2;
+  std::string digits;
+  while (p < end && HexDigitValue(*p) >= 0)
+    digits.push_back(static_cast<char>(*p++));
+  if (digits.empty()) return false;
+  value = ReadDouble(digits, std::chars_format::hex);
+  return true;
+}
+
+// 0 followed by digits that are all below 8 (012 is 10). Leaves p alone and gives false for
+// anything else, such as 08 and 019.5, which are decimal.
+bool ScanLegacyOctal(Cursor& p, Cursor end, double& value) {
+  if (!(end - p >= 2 && p[0] == '0' && IsDecimalDigit(p[1]))) return false;
+  Cursor q = p;
+  std::string digits;
+  while (q < end && IsDecimalDigit(*q)) {
+    if (*q >= '8') return false;
+    digits.push_back(static_cast<char>(*q++));
+  }
+  value = ReadDouble(OctalToHex(digits), std::chars_format::hex);
+  p = q;
+  return true;
+}
+
+// Digits with an optional fraction and exponent: 1, 1.5, .5, 5., 1e3, 1.e-3.
+bool ScanDecimalLiteral(Cursor& p, Cursor end, double& value) {
+  std::string literal;
+  while (p < end && IsDecimalDigit(*p))
+    literal.push_back(static_cast<char>(*p++));
+  const bool integerDigits = !literal.empty();
+  if (p < end && *p == '.') {
+    ++p;
+    std::string fraction;
+    while (p < end && IsDecimalDigit(*p))
+      fraction.push_back(static_cast<char>(*p++));
+    if (!integerDigits && fraction.empty()) return false;
+    if (!integerDigits) literal.push_back('0');
+    if (!fraction.empty()) literal += "." + fraction;
+  }
+  if (literal.empty()) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    literal.push_back('e');
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) literal.push_back(static_cast<char>(*p++));
+    const std::size_t before = literal.size();
+    while (p < end && IsDecimalDigit(*p))
+      literal.push_back(static_cast<char>(*p++));
+    if (literal.size() == before) return false;
+  }
+  value = ReadDouble(literal, std::chars_format::general);
+  return true;
+}
+
 }  // namespace
 
 bool IsLineTerminator(char16_t c) {
@@ -255,62 +314,13 @@ bool ScanStringLiteral(Cursor& p, Cursor end, String& text) {
 }
 
 bool ScanNumericLiteral(Cursor& p, Cursor end, double& value) {
-  std::string literal;
-  if (p < end && *p == '0' && end - p >= 2 && (p[1] == 'x' || p[1] == 'X')) {
-    p += 2;
-    while (p < end && HexDigitValue(*p) >= 0)
-      literal.push_back(static_cast<char>(*p++));
-    if (literal.empty()) return false;
-    value = ReadDouble(literal, std::chars_format::hex);
-  } else if (p < end && *p == '0' && end - p >= 2 && IsDecimalDigit(p[1])) {
-    // 0 followed by digits: legacy octal when every digit is below 8, else a decimal number.
-    Cursor start = p;
-    bool octal = true;
-    while (p < end && IsDecimalDigit(*p)) {
-      if (*p >= '8') octal = false;
-      literal.push_back(static_cast<char>(*p++));
-    }
-    if (octal) {
-      value = ReadDouble(OctalToHex(literal), std::chars_format::hex);
-    } else {
-      p = start;
-      literal.clear();
-    }
-    if (octal) goto done;
-  }
-  if (literal.empty()) {
-    while (p < end && IsDecimalDigit(*p))
-      literal.push_back(static_cast<char>(*p++));
-    const bool integerDigits = !literal.empty();
-    if (p < end && *p == '.') {
-      literal.push_back('.');
-      ++p;
-      const std::size_t before = literal.size();
-      while (p < end && IsDecimalDigit(*p))
-        literal.push_back(static_cast<char>(*p++));
-      if (!integerDigits && literal.size() == before) return false;
-    }
-    if (!integerDigits && literal.empty()) return false;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-      literal.push_back('e');
-      ++p;
-      if (p < end && (*p == '+' || *p == '-')) literal.push_back(static_cast<char>(*p++));
-      const std::size_t before = literal.size();
-      while (p < end && IsDecimalDigit(*p))
-        literal.push_back(static_cast<char>(*p++));
-      if (literal.size() == before) return false;
-    }
-    if (literal.front() == '.') literal.insert(0, 1, '0');
-    if (literal.back() == '.') literal.pop_back();
-    const std::size_t dotE = literal.find(".e");
-    if (dotE != std::string::npos) literal.erase(dotE, 1);
-    value = ReadDouble(literal, std::chars_format::general);
-  }
-done:
-  // "3in", "0x1g", "1.5.2" and "012.5" are not numbers.
-  if (p < end && (IsIdentifierStart(*p) || IsDecimalDigit(*p) || *p == '\\' || *p == '.'))
+  if (IsHexPrefix(p, end)) {
+    if (!ScanHexLiteral(p, end, value)) return false;
+  } else if (!ScanLegacyOctal(p, end, value) && !ScanDecimalLiteral(p, end, value)) {
     return false;
-  return true;
+  }
+  // "3in", "0x1g", "1.5.2" and "012.5" are not numbers.
+  return !(p < end && (IsIdentifierStart(*p) || IsDecimalDigit(*p) || *p == '\\' || *p == '.'));
 }
 
 }  // namespace quillane::json
