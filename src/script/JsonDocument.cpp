@@ -132,8 +132,16 @@ JsonDocument::JsonDocument() {
   Init();
 }
 JsonDocument::~JsonDocument() = default;
-JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
-JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+JsonDocument::JsonDocument(JsonDocument&& other) : state_(std::move(other.state_)) {
+  other.Init();
+}
+JsonDocument& JsonDocument::operator=(JsonDocument&& other) {
+  if (this != &other) {
+    state_ = std::move(other.state_);
+    other.Init();
+  }
+  return *this;
+}
 JsonDocument::JsonDocument(std::shared_ptr<json::DocumentState> state) : state_(std::move(state)) {}
 
 JsonDocument JsonDocument::Clone() const {

@@ -38,8 +38,9 @@ class JsonDocument {
   JsonDocument();
   // Release: a clone that shares the value keeps it alive.
   virtual ~JsonDocument();
-  JsonDocument(JsonDocument&&) noexcept;
-  JsonDocument& operator=(JsonDocument&&) noexcept;
+  // Moving leaves the source a document of its own again: an empty object.
+  JsonDocument(JsonDocument&& other);
+  JsonDocument& operator=(JsonDocument&& other);
   JsonDocument(const JsonDocument&) = delete;
   JsonDocument& operator=(const JsonDocument&) = delete;
 

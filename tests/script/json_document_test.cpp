@@ -194,6 +194,16 @@ TEST(JsonDocument, CloneSharesTheValueUntilParse) {
   }
 }
 
+TEST(JsonDocument, AMovedFromDocumentIsAnEmptyObject) {
+  JsonDocument source = Parsed("[1,2]");
+  JsonDocument target = std::move(source);
+  EXPECT_EQ(target.ToJson(), "[1,2]");
+  EXPECT_EQ(source.ToJson(), "{}");  // NOLINT(bugprone-use-after-move): defined on purpose
+  target = std::move(source);
+  EXPECT_EQ(target.ToJson(), "{}");
+  EXPECT_EQ(source.Count(), 0);  // NOLINT(bugprone-use-after-move)
+}
+
 TEST(JsonDocument, SetPropertyStoresTheStringAsItIs) {
   JsonDocument document;
   // Quotes, backslashes and line breaks used to break or change the assignment; now the value is
