@@ -95,7 +95,7 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
-TEST(JsonCorpus, EveryFileAsThePartsSay) {
+TEST(JsonCorpus, EveryFileParsesAsExpected) {
   const fs::path directory = CorpusDirectory();
   ASSERT_TRUE(fs::is_directory(directory)) << directory;
   int files = 0;
