@@ -170,6 +170,10 @@ TEST(ParseComAddress, RejectedAddresses) {
       "https://host:x/",
       std::string("https://host/a\0b", 16),
       "https://ho st/",
+      "https://host/a\r\nX-Injected: 1",
+      "https://host/a\nb",
+      "https://host/a\tb",
+      "https://host/a\x7F",
   };
   for (const std::string& url : cases) {
     SCOPED_TRACE(url);

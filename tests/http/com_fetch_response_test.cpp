@@ -10,6 +10,7 @@
 #include "http/ComFetch.h"
 #include "http/InetFetch.h"
 #include "http/TlsTrust.h"
+#include "http/TransferLimits.h"
 #include "support/LocalSite.h"
 
 namespace quillane {
@@ -31,6 +32,29 @@ TEST_F(ComFetchResponse, RefusedConnectionGivesNoResponse) {
   EXPECT_EQ(result.responseHeaders, "");
   EXPECT_EQ(result.cookies, "a=1") << "merged with nothing";
   EXPECT_EQ(result.responseCookies, "a=1");
+}
+
+TEST_F(ComFetchResponse, BodyOverTheLimitFailsTheExchange) {
+  TransferLimits limits;
+  limits.maxBodyBytes = 64 * 1024;
+  SetTransferLimits(limits);
+  for (const char* path : {"/engine/huge?bytes=65537", "/engine/huge?bytes=65537&length=0"}) {
+    SCOPED_TRACE(path);
+    const ComResult result = ComFetch(At(path));
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.body, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.responseHeaders, "");
+  }
+  const ComResult atLimit = ComFetch(At("/engine/huge?bytes=65536&length=0"));
+  ASSERT_TRUE(atLimit.completed);
+  EXPECT_EQ(atLimit.body.size(), 64u * 1024);
+}
+
+TEST_F(ComFetchResponse, ZeroBytesOfTheBodyArriveWhole) {
+  const ComResult result = ComFetch(At("/engine/zero"));
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(result.body, std::string("before\0after", 12));
 }
 
 TEST_F(ComFetchResponse, StatusAndBodyOfEveryAnswer) {

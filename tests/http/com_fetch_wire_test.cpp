@@ -54,6 +54,17 @@ TEST_F(ComFetchWire, RejectedAddressSendsNothingAndAnswersLikeNoResponse) {
   EXPECT_TRUE(site().Requests().empty());
 }
 
+TEST_F(ComFetchWire, ControlBytesInTheAddressSendNothing) {
+  // The address also becomes the Referer line: a line break in it would inject a header line.
+  for (const char* tail : {"/a\r\nX-Injected: 1", "/a\nb", "/a\tb", "/a\x7f"}) {
+    SCOPED_TRACE(tail);
+    const ComResult result = ComFetch(At(tail));
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.status, 0);
+  }
+  EXPECT_TRUE(site().Requests().empty());
+}
+
 TEST_F(ComFetchWire, InvalidClientSendsNothingAndWritesNothing) {
   ComClient client;
   ComClient taken = std::move(client);
