@@ -16,13 +16,18 @@ class ComClient {
   ComClient& operator=(const ComClient&) = delete;
 
   // False when the client could not be made (or was moved from); an exchange then sends nothing.
-  bool Valid() const { return handle_ != nullptr; }
+  bool Valid() const { return handle_ != nullptr && cookies_ != nullptr; }
 
-  // The libcurl easy handle (CURL*), for the engine only.
+  // For the engine only: the libcurl easy handle (CURL*), which keeps the connections, and the
+  // share (CURLSH*) that holds the cookie jar.
   void* NativeHandle() const { return handle_; }
+  void* CookieShare() const { return cookies_; }
 
  private:
+  void Release();
+
   void* handle_ = nullptr;
+  void* cookies_ = nullptr;
 };
 
 }  // namespace quillane

@@ -66,7 +66,7 @@ ComResult ComFetch(const ComRequest& request) {
   TransferPlan plan;
   plan.handle = client->NativeHandle();
   plan.useProcessCookies = false;
-  plan.useHandleCookies = true;
+  plan.cookieShare = client->CookieShare();
   plan.methodIndex = method;
   plan.followRedirects = !request.noRedirect;
   plan.checkCertificates = false;  // the request object ignored every certificate error

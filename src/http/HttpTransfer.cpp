@@ -264,8 +264,9 @@ void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, bool c
 
   if (plan.useProcessCookies) {
     AttachProcessCookieStore(handle);
-  } else if (plan.useHandleCookies) {
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the jar survives curl_easy_reset
+  } else if (plan.cookieShare != nullptr) {
+    curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(plan.cookieShare));
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
   }
   // libcurl writes it into its own Cookie line, after the jar's cookies, so one line goes out.
   if (plan.cookieLine && !crossOrigin)
@@ -381,6 +382,9 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     if (!valid) return outcome;
     Received received;
     received.maxBody = limits.maxBodyBytes;
+    // libcurl 7.88's reset drops the list of cookie files without freeing it; a null file frees
+    // it. Cookies are not lost: they live in a share (the process's or a client's), if anywhere.
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
     curl_easy_reset(handle);
     ConfigureHop(handle, plan, *hop, crossOrigin, headers.get(), agent, caFile, limits, received);
     if (curl_easy_perform(handle) != CURLE_OK || received.bodyTooLarge) return outcome;

@@ -26,9 +26,9 @@ struct TransferPlan {
   bool followRedirects = true;
 
   // Settings of the second engine. Their defaults leave the exchange as described above.
-  void* handle = nullptr;  // a caller's CURL easy handle, kept afterwards with its connections
-                           // and cookies; null: a handle of the exchange's own
-  bool useHandleCookies = false;  // the handle's own cookie jar sends and stores cookies
+  void* handle = nullptr;       // a caller's CURL easy handle, kept afterwards with its
+                                // connections; null: a handle of the exchange's own
+  void* cookieShare = nullptr;  // a caller's CURLSH cookie jar, used when the process's is not
   // Sent as the Cookie line (after the jar's cookies, in the same line) on hops to the first
   // origin; set even when empty.
   std::optional<Text> cookieLine;
