@@ -213,7 +213,7 @@ void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
   if (hop.methodIndex != 1) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
 }
 
-// Sets every option of one hop on a freshly reset handle.
+// Sets every option of one hop on a new handle.
 void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, curl_slist* headers,
                   const Text& agent, const std::string& caFile, const TransferLimits& limits,
                   Received& received) {
@@ -341,8 +341,6 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
   std::optional<Hop> hop = FirstHop(plan);
   if (!hop) return outcome;
   EnsureCurlGlobalInit();
-  HandlePtr handle(curl_easy_init(), &curl_easy_cleanup);
-  if (!handle) return outcome;
   const TransferLimits limits = CurrentTransferLimits();
   const std::string caFile = TrustedCaFile();
   // The agent goes into a header line: a line break would start another one.
@@ -357,7 +355,10 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     if (!valid) return outcome;
     Received received;
     received.maxBody = limits.maxBodyBytes;
-    curl_easy_reset(handle.get());
+    // A fresh handle per hop: libcurl 7.88 keeps a cookie-file entry across curl_easy_reset
+    // and loses it, so a reused handle leaks on every redirect.
+    HandlePtr handle(curl_easy_init(), &curl_easy_cleanup);
+    if (!handle) return outcome;
     ConfigureHop(handle.get(), plan, *hop, headers.get(), agent, caFile, limits, received);
     if (curl_easy_perform(handle.get()) != CURLE_OK || received.bodyTooLarge) return outcome;
 
