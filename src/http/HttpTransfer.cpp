@@ -13,6 +13,7 @@
 #include "http/CurlGlobal.h"
 #include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
+#include "http/Url.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -187,11 +188,7 @@ std::string ProxyUrl(std::string_view proxy) {
 }
 
 void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
-  const Text verb = [&] {
-    static constexpr std::string_view kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
-                                                  "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-    return Text(kVerbs[hop.methodIndex]);
-  }();
+  const Text verb = RequestMethod(hop.methodIndex);
   switch (hop.methodIndex) {
     case 0:
       curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
