@@ -310,6 +310,7 @@ void DemoSite::Serve(Connection& connection, bool secure) {
           DemoResponse refusal =
               HtmlResponse(outcome.refusalStatus, ErrorPage(outcome.refusalStatus));
           WriteResponse(channel, refusal, false, true);
+          channel.Drain();
           break;
         }
         const DemoRequest& request = outcome.request;

@@ -13,6 +13,7 @@
 #include "http/CurlGlobal.h"
 #include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
+#include "http/Url.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -187,11 +188,7 @@ std::string ProxyUrl(std::string_view proxy) {
 }
 
 void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
-  const Text verb = [&] {
-    static constexpr std::string_view kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
-                                                  "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-    return Text(kVerbs[hop.methodIndex]);
-  }();
+  const Text verb = RequestMethod(hop.methodIndex);
   switch (hop.methodIndex) {
     case 0:
       curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
@@ -213,7 +210,7 @@ void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
   if (hop.methodIndex != 1) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
 }
 
-// Sets every option of one hop on a freshly reset handle.
+// Sets every option of one hop on a new or freshly reset handle.
 void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, bool crossOrigin,
                   curl_slist* headers, const Text& agent, const std::string& caFile,
                   const TransferLimits& limits, Received& received) {
@@ -361,13 +358,6 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
   std::optional<Hop> hop = FirstHop(plan);
   if (!hop) return outcome;
   EnsureCurlGlobalInit();
-  HandlePtr ownHandle(nullptr, &curl_easy_cleanup);
-  CURL* handle = static_cast<CURL*>(plan.handle);
-  if (handle == nullptr) {
-    ownHandle.reset(curl_easy_init());
-    handle = ownHandle.get();
-  }
-  if (handle == nullptr) return outcome;
   const TransferLimits limits = plan.limits.value_or(CurrentTransferLimits());
   const std::string caFile = TrustedCaFile();
   // The agent goes into a header line: a line break would start another one.
@@ -382,10 +372,20 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     if (!valid) return outcome;
     Received received;
     received.maxBody = limits.maxBodyBytes;
-    // libcurl 7.88's reset drops the list of cookie files without freeing it; a null file frees
-    // it. Cookies are not lost: they live in a share (the process's or a client's), if anywhere.
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
-    curl_easy_reset(handle);
+    // A fresh handle per hop: libcurl 7.88 keeps a cookie-file entry across curl_easy_reset
+    // and loses it, so a reused handle leaks on every redirect. A caller's handle is kept
+    // instead (its connections carry over): a null cookie file frees that entry before the
+    // reset, and the cookies stay in the caller's share.
+    HandlePtr ownHandle(nullptr, &curl_easy_cleanup);
+    CURL* handle = static_cast<CURL*>(plan.handle);
+    if (handle != nullptr) {
+      curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+      curl_easy_reset(handle);
+    } else {
+      ownHandle.reset(curl_easy_init());
+      handle = ownHandle.get();
+    }
+    if (handle == nullptr) return outcome;
     ConfigureHop(handle, plan, *hop, crossOrigin, headers.get(), agent, caFile, limits, received);
     if (curl_easy_perform(handle) != CURLE_OK || received.bodyTooLarge) return outcome;
 

@@ -1,6 +1,10 @@
 // The limits every exchange runs under: a dead server or an endless body ends as a failure.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -29,6 +33,49 @@ TEST_F(InetFetchLimits, DefaultsAreFinite) {
   EXPECT_EQ(limits.idleTimeout, std::chrono::seconds(30));
   EXPECT_EQ(limits.maxBodyBytes, 256u * 1024 * 1024);
   EXPECT_EQ(limits.maxRedirects, 10);
+}
+
+// A port whose connections the kernel completes but nobody ever accepts or answers.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 8);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(InetFetchLimits, TlsHandshakeThatNeverAnswersEndsAtTheConnectTimeout) {
+  TransferLimits limits;
+  limits.connectTimeout = std::chrono::milliseconds(500);
+  limits.idleTimeout = std::chrono::minutes(5);  // not the limit that ends it
+  SetTransferLimits(limits);
+  const SilentPort silent;
+  const InetResult result = InetFetch("https://127.0.0.1:" + std::to_string(silent.Port()) + "/");
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.responseHeaders, "");
+}
+
+TEST_F(InetFetchLimits, ConnectedServerThatNeverAnswersEndsAtTheIdleLimit) {
+  TransferLimits limits;
+  limits.connectTimeout = std::chrono::minutes(5);  // not the limit that ends it
+  limits.idleTimeout = std::chrono::milliseconds(500);
+  SetTransferLimits(limits);
+  const SilentPort silent;
+  const InetResult result = InetFetch("http://127.0.0.1:" + std::to_string(silent.Port()) + "/");
+  EXPECT_FALSE(result.completed);
 }
 
 TEST_F(InetFetchLimits, ServerThatStopsSendingFailsTheExchange) {

@@ -208,6 +208,7 @@ TEST_F(InetFetchRequest, MethodsAndBodies) {
       {5, "", "", "DELETE", "", std::nullopt, std::nullopt},
       {5, "gone", "", "DELETE", "gone", std::nullopt, "4"},
       {6, "", "", "TRACE", "", std::nullopt, std::nullopt},
+      {7, "", "", "CONNECT", "", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.method << " " << c.postText << "|" << c.postBytes);
