@@ -6,6 +6,7 @@
 
 namespace quillane {
 
+// One exchange at a time: a client is not shared between threads while it is in use.
 class ComClient {
  public:
   ComClient();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,6 +70,19 @@ TEST_F(ComFetchTimeout, SilentServerEndsTheExchange) {
     request.url = silent.Origin(secure) + "/page";
     request.timeoutSeconds = 1;
     ExpectNoResponse(ComFetch(request));
+  }
+}
+
+TEST_F(ComFetchTimeout, EveryTimeOutValueLetsALiveServerAnswer) {
+  // The extremes must not wrap into a time-out of zero or below.
+  for (const int seconds : {INT_MIN, -2, -1, 0, 1, 3, INT_MAX}) {
+    SCOPED_TRACE(seconds);
+    ComRequest request;
+    request.url = At("/engine/slow");
+    request.timeoutSeconds = seconds;
+    const ComResult result = ComFetch(request);
+    ASSERT_TRUE(result.completed);
+    EXPECT_EQ(result.body.size(), 8u * 1024);
   }
 }
 
