@@ -191,6 +191,7 @@ void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
   const Text verb = RequestMethod(hop.methodIndex);
   switch (hop.methodIndex) {
     case 0:
+      if (hop.sendBody && !body.empty()) break;  // a GET carries a body only when given one
       curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
       return;
     case 2:

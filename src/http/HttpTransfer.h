@@ -18,7 +18,7 @@ struct TransferPlan {
   std::int32_t port = 0;  // ... on this port (0: the scheme's default)
   Text target;            // the request target of the first hop, sent exactly as it stands
   int methodIndex = 0;    // RequestMethod index, already within 0..7
-  Bytes body;             // sent by every method but GET and HEAD
+  Bytes body;             // sent by every method but HEAD (by GET only when not empty)
   Text headerBlock;       // lines joined by CR LF, sent in order
   Text agent;             // the User-Agent, unless the block carries its own line
   Text proxy;             // "host:port"; empty for a direct connection

@@ -193,6 +193,7 @@ TEST_F(ComFetchWire, MethodsAndBodies) {
   const std::vector<Case> cases = {
       {"index 9 is GET", 9, "", "", "GET /engine/echo HTTP/1.1", ""},
       {"index -1 is GET", -1, "", "", "GET /engine/echo HTTP/1.1", ""},
+      {"GET sends a body it is given", 0, "q=1", "", "GET /engine/echo HTTP/1.1", "q=1"},
       {"POST of the text", 1, "a=1&b=2", "", "POST /engine/echo HTTP/1.1", "a=1&b=2"},
       {"POST: bytes win over text", 1, "text", std::string("b\0y\xFFtes", 7),
        "POST /engine/echo HTTP/1.1", std::string("b\0y\xFFtes", 7)},
