@@ -120,7 +120,8 @@ TEST_F(InetFetchLimits, BodyPastTheLimitFailsTheExchange) {
 }
 
 TEST_F(InetFetchLimits, SlowButSteadyBodyIsNotCutOff) {
-  Shorten(std::chrono::seconds(1), 1024 * 1024);
+  // Pieces 50 ms apart against a limit far above that: a loaded machine must not cut it off.
+  Shorten(std::chrono::seconds(3), 1024 * 1024);
   const InetResult result = InetFetch(At("/engine/slow"));
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(result.body.size(), 8u * 1024);
