@@ -29,11 +29,23 @@ int StatusOf(std::string_view headers) {
   return status;
 }
 
-// The header lines of a raw block without its status line, as the request object gave them.
-Text WithoutStatusLine(std::string_view headers) {
-  const std::size_t end = headers.find("\r\n");
-  if (end == std::string_view::npos) return Text();
-  return Text(headers.substr(end + 2));
+// The header lines of a raw block without its status line, each ending in CR LF as the request
+// object gave them, also where the server ended a line with LF alone: the cookie collection
+// splits at CR LF.
+Text HeaderLinesWithoutStatusLine(std::string_view headers) {
+  Text lines;
+  std::size_t start = headers.find('\n');
+  if (start == std::string_view::npos) return lines;
+  for (++start; start < headers.size();) {
+    std::size_t end = headers.find('\n', start);
+    if (end == std::string_view::npos) end = headers.size();
+    std::string_view line = headers.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.append(line);
+    lines += "\r\n";
+    start = end + 1;
+  }
+  return lines;
 }
 
 // The header lines the request carries, in the order the request object would send them. The
@@ -111,7 +123,7 @@ ComResult ComFetch(const ComRequest& request) {
     result.completed = outcome.completed;
     result.body = std::move(outcome.body);
     result.status = StatusOf(outcome.responseHeaders);
-    result.responseHeaders = WithoutStatusLine(outcome.responseHeaders);
+    result.responseHeaders = HeaderLinesWithoutStatusLine(outcome.responseHeaders);
   }
 
   result.responseCookies = CollectSetCookies(result.responseHeaders);

@@ -1,22 +1,15 @@
 // The reusable client of the second request engine: what it keeps from one exchange to the next
 // (cookies, the connection), and what it never shares (the process's cookie store, other clients).
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http/ComFetch.h"
 #include "http/InetFetch.h"
+#include "support/FixedAnswerServer.h"
 #include "support/LocalSite.h"
 
 namespace quillane {
@@ -88,72 +81,8 @@ TEST_F(ComFetchClient, MovedClientKeepsItsCookies) {
   EXPECT_EQ(Fetch("/engine/cookie-lines", &moved).body, "Cookie: sid=7\n");
 }
 
-// A plain HTTP server that answers every request on a connection with a short page and keeps the
-// connection open, counting the connections it accepts: it shows whether an exchange reused the
-// connection of an earlier one.
-class CountingServer {
- public:
-  CountingServer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listenFd_, 8) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("counting server: cannot listen");
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~CountingServer() {
-    stopping_ = true;
-    ::shutdown(listenFd_, SHUT_RDWR);
-    thread_.join();
-    ::close(listenFd_);
-  }
-  CountingServer(const CountingServer&) = delete;
-  CountingServer& operator=(const CountingServer&) = delete;
-
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  int Accepted() const { return accepted_; }
-
- private:
-  // One connection at a time: the tests make their exchanges one after the other.
-  void Serve() {
-    while (!stopping_) {
-      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) return;
-      ++accepted_;
-      std::string received;
-      char buffer[4096];
-      for (;;) {
-        pollfd ready{fd, POLLIN, 0};
-        // Gives the next connection its turn when the client keeps this one idle.
-        if (::poll(&ready, 1, 200) <= 0) break;
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0) break;
-        received.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end; (end = received.find("\r\n\r\n")) != std::string::npos;) {
-          received.erase(0, end + 4);
-          const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-          if (::write(fd, answer.data(), answer.size()) < 0) break;
-        }
-      }
-      ::close(fd);
-    }
-  }
-
-  int listenFd_ = -1;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::atomic<int> accepted_{0};
-  std::thread thread_;
-};
-
 TEST(ComFetchConnection, KeptClientReusesItsConnection) {
-  CountingServer server;
+  support::FixedAnswerServer server;
   auto fetch = [&](ComClient* client) {
     ComRequest request;
     request.url = server.Url();

@@ -11,6 +11,7 @@
 #include "http/InetFetch.h"
 #include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
+#include "support/FixedAnswerServer.h"
 #include "support/LocalSite.h"
 
 namespace quillane {
@@ -90,6 +91,18 @@ TEST_F(ComFetchResponse, HeaderBlockWithoutStatusLine) {
             "Set-Cookie:y=2\r\n"
             "Content-Length: 12\r\n"
             "\r\n");
+}
+
+TEST_F(ComFetchResponse, HeaderLinesEndingInLineFeedAloneStillEndInCrLf) {
+  support::FixedAnswerServer server(
+      "HTTP/1.1 200 OK\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\nContent-Length: 2\n\nok");
+  const ComResult result = ComFetch(server.Url());
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(result.body, "ok");
+  EXPECT_EQ(result.responseHeaders,
+            "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nContent-Length: 2\r\n\r\n");
+  EXPECT_EQ(result.responseCookies, "a=1; b=2");
 }
 
 TEST_F(ComFetchResponse, CookiesCollectedAndMerged) {
