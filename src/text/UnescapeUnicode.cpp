@@ -1,0 +1,165 @@
+#include "text/UnescapeUnicode.h"
+
+#include <optional>
+#include <string>
+
+#include "text/CodePage.h"
+#include "text/TextOps.h"
+
+namespace quillane {
+namespace {
+
+// The line-break placeholder and the apostrophe's stand-in (U+2019) while the text is a literal.
+constexpr std::string_view kLineBreakPlaceholder = "{$}";
+constexpr std::string_view kApostropheStandIn = "\xA1\xAF";
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The value of `count` hexadecimal digits at `at`, or -1 when they are not all there.
+int HexAt(std::u16string_view s, std::size_t at, std::size_t count) {
+  if (at + count > s.size()) return -1;
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int digit = HexValue(s[at + i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool IsLineTerminator(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\u2028' || c == u'\u2029';
+}
+
+bool IsOctalDigit(char16_t c) {
+  return c >= u'0' && c <= u'7';
+}
+
+// The value of the body of a single-quoted string literal, by the rules of the script engine the
+// program was written for (ECMAScript 3 with the octal escapes of its Annex B, and "\v" read as
+// "v" as that engine reads it). std::nullopt when the body cannot be a literal: a line terminator
+// in it, or a backslash that escapes the closing quote.
+std::optional<std::u16string> DecodeLiteralBody(std::u16string_view body) {
+  std::u16string out;
+  out.reserve(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char16_t c = body[i];
+    if (IsLineTerminator(c)) return std::nullopt;
+    if (c != u'\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (++i == body.size()) return std::nullopt;  // the closing quote would be escaped
+    const char16_t e = body[i];
+    switch (e) {
+      case u'b':
+        out.push_back(u'\b');
+        break;
+      case u't':
+        out.push_back(u'\t');
+        break;
+      case u'n':
+        out.push_back(u'\n');
+        break;
+      case u'f':
+        out.push_back(u'\f');
+        break;
+      case u'r':
+        out.push_back(u'\r');
+        break;
+      case u'x': {
+        const int value = HexAt(body, i + 1, 2);
+        if (value < 0) {
+          out.push_back(u'x');  // not a hexadecimal escape: the letter alone
+        } else {
+          out.push_back(static_cast<char16_t>(value));
+          i += 2;
+        }
+        break;
+      }
+      default:
+        if (IsLineTerminator(e)) return std::nullopt;
+        if (IsOctalDigit(e)) {
+          // Up to three octal digits, the value staying below 256 (0 to 377).
+          int value = e - u'0';
+          const std::size_t maxDigits = e <= u'3' ? 3 : 2;
+          std::size_t digits = 1;
+          while (digits < maxDigits && i + 1 < body.size() && IsOctalDigit(body[i + 1])) {
+            value = value * 8 + (body[++i] - u'0');
+            ++digits;
+          }
+          out.push_back(static_cast<char16_t>(value));
+        } else {
+          out.push_back(e);  // \' \" \\ \v \8 \/ and any other: the character itself
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+// The global unescape() of ECMAScript: %uHHHH gives that code unit, %HH the character 0xHH;
+// every other "%" stays.
+std::u16string Unescape(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'%') {
+      if (i + 1 < s.size() && s[i + 1] == u'u') {
+        if (const int value = HexAt(s, i + 2, 4); value >= 0) {
+          out.push_back(static_cast<char16_t>(value));
+          i += 5;
+          continue;
+        }
+      }
+      if (const int value = HexAt(s, i + 1, 2); value >= 0) {
+        out.push_back(static_cast<char16_t>(value));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+Text UnescapeUnicode(std::string_view input) {
+  // The placeholders carry line breaks and apostrophes through the literal, which may hold
+  // neither.
+  Text t = text::Replace(text::BytesToText(input), "\r\n", kLineBreakPlaceholder);
+  if (!t.empty() && t.front() == '\r') t.erase(0, 1);
+  if (text::Find(t, "\\u") > 0) t = text::Replace(t, "\\u", "%u");
+  t = text::Replace(t, "'", kApostropheStandIn);
+
+  Text r;
+  if (const std::optional<std::u16string> value = DecodeLiteralBody(GbkToWide(t)))
+    r = WideToCodePage(Unescape(*value), kCodePage936);
+  if (r.empty()) r = Utf16BytesToText(t);
+
+  r = text::Replace(r, kApostropheStandIn, "'");
+  return text::Replace(r, kLineBreakPlaceholder, "\r\n");
+}
+
+Text Utf16BytesToText(std::string_view bytes) {
+  std::size_t at = 0;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE)
+    at = 2;
+  std::u16string wide;
+  wide.reserve((bytes.size() - at) / 2);
+  for (; at + 1 < bytes.size(); at += 2) {
+    const auto low = static_cast<unsigned char>(bytes[at]);
+    const auto high = static_cast<unsigned char>(bytes[at + 1]);
+    wide.push_back(static_cast<char16_t>(low | (high << 8)));
+  }
+  return WideToCodePage(wide, kCodePage936);
+}
+
+}  // namespace quillane
