@@ -1,6 +1,5 @@
 #include "text/UnescapeUnicode.h"
 
-#include <optional>
 #include <string>
 
 #include "text/CodePage.h"
@@ -42,48 +41,49 @@ bool IsOctalDigit(char16_t c) {
 
 // The value of the body of a single-quoted string literal, by the rules of the script engine the
 // program was written for (ECMAScript 3 with the octal escapes of its Annex B, and "\v" read as
-// "v" as that engine reads it). std::nullopt when the body cannot be a literal: a line terminator
-// in it, or a backslash that escapes the closing quote.
-std::optional<std::u16string> DecodeLiteralBody(std::u16string_view body) {
-  std::u16string out;
-  out.reserve(body.size());
+// "v" as that engine reads it), decoded in place (the value is never longer than the body).
+// False when the body cannot be a literal: a line terminator in it, or a backslash that escapes
+// the closing quote.
+bool DecodeLiteralBody(std::u16string& body) {
+  std::size_t length = 0;
+  const auto emit = [&](char16_t c) { body[length++] = c; };
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char16_t c = body[i];
-    if (IsLineTerminator(c)) return std::nullopt;
+    if (IsLineTerminator(c)) return false;
     if (c != u'\\') {
-      out.push_back(c);
+      emit(c);
       continue;
     }
-    if (++i == body.size()) return std::nullopt;  // the closing quote would be escaped
+    if (++i == body.size()) return false;  // the closing quote would be escaped
     const char16_t e = body[i];
     switch (e) {
       case u'b':
-        out.push_back(u'\b');
+        emit(u'\b');
         break;
       case u't':
-        out.push_back(u'\t');
+        emit(u'\t');
         break;
       case u'n':
-        out.push_back(u'\n');
+        emit(u'\n');
         break;
       case u'f':
-        out.push_back(u'\f');
+        emit(u'\f');
         break;
       case u'r':
-        out.push_back(u'\r');
+        emit(u'\r');
         break;
       case u'x': {
         const int value = HexAt(body, i + 1, 2);
         if (value < 0) {
-          out.push_back(u'x');  // not a hexadecimal escape: the letter alone
+          emit(u'x');  // not a hexadecimal escape: the letter alone
         } else {
-          out.push_back(static_cast<char16_t>(value));
+          emit(static_cast<char16_t>(value));
           i += 2;
         }
         break;
       }
       default:
-        if (IsLineTerminator(e)) return std::nullopt;
+        if (IsLineTerminator(e)) return false;
         if (IsOctalDigit(e)) {
           // Up to three octal digits, the value staying below 256 (0 to 377).
           int value = e - u'0';
@@ -93,39 +93,45 @@ std::optional<std::u16string> DecodeLiteralBody(std::u16string_view body) {
             value = value * 8 + (body[++i] - u'0');
             ++digits;
           }
-          out.push_back(static_cast<char16_t>(value));
+          emit(static_cast<char16_t>(value));
         } else {
-          out.push_back(e);  // \' \" \\ \v \8 \/ and any other: the character itself
+          emit(e);  // \' \" \\ \v \8 \/ and any other: the character itself
         }
         break;
     }
   }
-  return out;
+  body.resize(length);
+  return true;
 }
 
-// The global unescape() of ECMAScript: %uHHHH gives that code unit, %HH the character 0xHH;
-// every other "%" stays.
-std::u16string Unescape(std::u16string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+// The global unescape() of ECMAScript, in place: %uHHHH gives that code unit, %HH the
+// character 0xHH; every other "%" stays. The result is never longer than the input.
+void Unescape(std::u16string& s) {
+  std::size_t out = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == u'%') {
+    char16_t c = s[i];
+    if (c == u'%') {
       if (i + 1 < s.size() && s[i + 1] == u'u') {
         if (const int value = HexAt(s, i + 2, 4); value >= 0) {
-          out.push_back(static_cast<char16_t>(value));
+          c = static_cast<char16_t>(value);
           i += 5;
-          continue;
+        } else if (const int byte = HexAt(s, i + 1, 2); byte >= 0) {
+          c = static_cast<char16_t>(byte);
+          i += 2;
         }
-      }
-      if (const int value = HexAt(s, i + 1, 2); value >= 0) {
-        out.push_back(static_cast<char16_t>(value));
+      } else if (const int byte = HexAt(s, i + 1, 2); byte >= 0) {
+        c = static_cast<char16_t>(byte);
         i += 2;
-        continue;
       }
     }
-    out.push_back(s[i]);
+    s[out++] = c;
   }
-  return out;
+  s.resize(out);
+}
+
+// text::Replace, without the copy when `sought` does not occur (the usual case here).
+void ReplaceAll(Text& t, std::string_view sought, std::string_view replacement) {
+  if (text::Find(t, sought) > 0) t = text::Replace(t, sought, replacement);
 }
 
 }  // namespace
@@ -133,18 +139,22 @@ std::u16string Unescape(std::u16string_view s) {
 Text UnescapeUnicode(std::string_view input) {
   // The placeholders carry line breaks and apostrophes through the literal, which may hold
   // neither.
-  Text t = text::Replace(text::BytesToText(input), "\r\n", kLineBreakPlaceholder);
+  Text t = text::BytesToText(input);
+  ReplaceAll(t, "\r\n", kLineBreakPlaceholder);
   if (!t.empty() && t.front() == '\r') t.erase(0, 1);
-  if (text::Find(t, "\\u") > 0) t = text::Replace(t, "\\u", "%u");
-  t = text::Replace(t, "'", kApostropheStandIn);
+  ReplaceAll(t, "\\u", "%u");
+  ReplaceAll(t, "'", kApostropheStandIn);
 
   Text r;
-  if (const std::optional<std::u16string> value = DecodeLiteralBody(GbkToWide(t)))
-    r = WideToCodePage(Unescape(*value), kCodePage936);
+  if (std::u16string value = GbkToWide(t); DecodeLiteralBody(value)) {
+    Unescape(value);
+    r = WideToCodePage(value, kCodePage936);
+  }
   if (r.empty()) r = Utf16BytesToText(t);
 
-  r = text::Replace(r, kApostropheStandIn, "'");
-  return text::Replace(r, kLineBreakPlaceholder, "\r\n");
+  ReplaceAll(r, kApostropheStandIn, "'");
+  ReplaceAll(r, kLineBreakPlaceholder, "\r\n");
+  return r;
 }
 
 Text Utf16BytesToText(std::string_view bytes) {
