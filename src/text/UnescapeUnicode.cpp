@@ -134,6 +134,47 @@ void ReplaceAll(Text& t, std::string_view sought, std::string_view replacement) 
   if (text::Find(t, sought) > 0) t = text::Replace(t, sought, replacement);
 }
 
+// GbkToWide with runs of ASCII widened directly: an escaped configuration is nearly all ASCII.
+// A byte below 0x80 always ends a character (alone or as a trail byte), so a piece that ends
+// just after one converts exactly as it would inside the whole text.
+std::u16string ToWide(std::string_view t) {
+  std::u16string out;
+  out.reserve(t.size());
+  std::size_t i = 0;
+  while (i < t.size()) {
+    while (i < t.size() && static_cast<unsigned char>(t[i]) < 0x80)
+      out.push_back(static_cast<char16_t>(t[i++]));
+    if (i == t.size()) break;
+    std::size_t end = i;
+    while (end < t.size() && static_cast<unsigned char>(t[end]) >= 0x80)
+      ++end;
+    if (end < t.size()) ++end;  // a possible trail byte, and the end of a character
+    out += GbkToWide(t.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+// WideToCodePage (to code page 936) with runs of ASCII narrowed directly; a U+0000 ends the
+// text. Surrogates are never ASCII, so a pair is never split between pieces.
+Text ToCodePage936(std::u16string_view w) {
+  Text out;
+  out.reserve(w.size());
+  std::size_t i = 0;
+  while (i < w.size()) {
+    while (i < w.size() && w[i] < 0x80) {
+      if (w[i] == 0) return out;
+      out.push_back(static_cast<char>(w[i++]));
+    }
+    std::size_t end = i;
+    while (end < w.size() && w[end] >= 0x80)
+      ++end;
+    out += WideToCodePage(w.substr(i, end - i), kCodePage936);
+    i = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 Text UnescapeUnicode(std::string_view input) {
@@ -146,9 +187,9 @@ Text UnescapeUnicode(std::string_view input) {
   ReplaceAll(t, "'", kApostropheStandIn);
 
   Text r;
-  if (std::u16string value = GbkToWide(t); DecodeLiteralBody(value)) {
+  if (std::u16string value = ToWide(t); DecodeLiteralBody(value)) {
     Unescape(value);
-    r = WideToCodePage(value, kCodePage936);
+    r = ToCodePage936(value);
   }
   if (r.empty()) r = Utf16BytesToText(t);
 

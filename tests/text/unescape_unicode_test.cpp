@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "text/CodePage.h"
 #include "text/Literals.h"
 #include "text/UnescapeUnicode.h"
 
@@ -81,6 +82,28 @@ TEST(UnescapeUnicodeTest, Decoding) {
            "\"}"},
   };
   RunCases(std::begin(cases), std::end(cases), UnescapeUnicode);
+}
+
+TEST(UnescapeUnicodeTest, TextWithoutEscapesComesBackAsTheConverterReadsIt) {
+  struct Plain {
+    const char* name;
+    Text input;
+  };
+  const Plain cases[] = {
+      {"a pair whose trail byte is a letter", "\x81\x41z"},
+      {"a lead byte before a control character", "a\x81\x09z"},
+      {"a lead byte at the end", "ab\x81"},
+      {"byte 0x80", "a\x80z"},
+      {"byte 0xFF", "\xFFz"},
+      {"a pair without a character", "\xA2\xA0z"},
+      {"runs of both kinds", "ab" + Cp936("直播") + "cd" + Cp936("中") + "e"},
+  };
+  for (const Plain& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnescapeUnicode(c.input), WideToCodePage(GbkToWide(c.input)));
+  }
+  EXPECT_EQ(UnescapeUnicode("\xFFz"), "?z");
+  EXPECT_EQ(UnescapeUnicode("ab\x81"), "ab?");
 }
 
 TEST(UnescapeUnicodeTest, InputEndsAtItsFirstZeroByte) {
