@@ -82,6 +82,18 @@ bool DecodeLiteralBody(std::u16string& body) {
         }
         break;
       }
+      case u'u': {
+        // Step 3 leaves no "\u" unless its backslash was read as a trail byte there (after 0x80
+        // or 0xFF, which the converter reads as characters of their own).
+        const int value = HexAt(body, i + 1, 4);
+        if (value < 0) {
+          emit(u'u');
+        } else {
+          emit(static_cast<char16_t>(value));
+          i += 4;
+        }
+        break;
+      }
       default:
         if (IsLineTerminator(e)) return false;
         if (IsOctalDigit(e)) {

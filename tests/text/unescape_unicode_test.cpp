@@ -74,6 +74,8 @@ TEST(UnescapeUnicodeTest, Decoding) {
       {"U+0000 in the middle ends the text", "x%u0000y", "x"},
       {"characters outside the code page", "\\u0e01|\\ud83d\\ude00|\\ud800", "?|?|?"},
       {"double-byte characters pass through", Cp936("直播\\u4e2d"), Cp936("直播中")},
+      {"\\u after a byte the converter reads alone", "\xFF\x5Cu0041\x80\x5Cu4e2d",
+       "?A\x80" + Cp936("中")},
       {"a trail byte 0x5C is no backslash", "\x81\x5Cu0041", "\x81\x5Cu0041"},
       {"a configuration",
        "{\"url\":\"https:\\/\\/cdn.example\\/s.flv?wsSecret=a%3Db\\u0026t=1\","
