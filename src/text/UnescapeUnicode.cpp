@@ -42,14 +42,16 @@ bool IsOctalDigit(char16_t c) {
 // The value of the body of a single-quoted string literal, by the rules of the script engine the
 // program was written for (ECMAScript 3 with the octal escapes of its Annex B, and "\v" read as
 // "v" as that engine reads it), decoded in place (the value is never longer than the body).
-// False when the body cannot be a literal: a line terminator in it, or a backslash that escapes
-// the closing quote.
+// False when the body cannot be a literal: a line terminator or an apostrophe in it, or a
+// backslash that escapes the closing quote.
 bool DecodeLiteralBody(std::u16string& body) {
   std::size_t length = 0;
   const auto emit = [&](char16_t c) { body[length++] = c; };
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char16_t c = body[i];
-    if (IsLineTerminator(c)) return false;
+    // A line terminator ends the line; an apostrophe (one that the rewrite took for the trail
+    // byte of a lead byte the converter cannot pair it with) would end the literal early.
+    if (IsLineTerminator(c) || c == u'\'') return false;
     if (c != u'\\') {
       emit(c);
       continue;
@@ -141,6 +143,28 @@ void Unescape(std::u16string& s) {
   s.resize(out);
 }
 
+// The working text of the decoding: a view of the input until a step changes it, so that the
+// usual input (one rewrite, of "\\u") is copied once.
+class WorkingText {
+ public:
+  explicit WorkingText(std::string_view input) : view_(input.substr(0, input.find('\0'))) {}
+
+  std::string_view View() const { return view_; }
+
+  // text::Replace of every occurrence; nothing is copied when there is none.
+  void ReplaceAll(std::string_view sought, std::string_view replacement) {
+    if (text::Find(view_, sought) < 0) return;
+    storage_ = text::Replace(view_, sought, replacement);
+    view_ = storage_;
+  }
+
+  void DropFirstByte() { view_.remove_prefix(1); }
+
+ private:
+  std::string_view view_;
+  Text storage_;
+};
+
 // text::Replace, without the copy when `sought` does not occur (the usual case here).
 void ReplaceAll(Text& t, std::string_view sought, std::string_view replacement) {
   if (text::Find(t, sought) > 0) t = text::Replace(t, sought, replacement);
@@ -192,18 +216,18 @@ Text ToCodePage936(std::u16string_view w) {
 Text UnescapeUnicode(std::string_view input) {
   // The placeholders carry line breaks and apostrophes through the literal, which may hold
   // neither.
-  Text t = text::BytesToText(input);
-  ReplaceAll(t, "\r\n", kLineBreakPlaceholder);
-  if (!t.empty() && t.front() == '\r') t.erase(0, 1);
-  ReplaceAll(t, "\\u", "%u");
-  ReplaceAll(t, "'", kApostropheStandIn);
+  WorkingText t(input);
+  t.ReplaceAll("\r\n", kLineBreakPlaceholder);
+  if (t.View().starts_with('\r')) t.DropFirstByte();
+  t.ReplaceAll("\\u", "%u");
+  t.ReplaceAll("'", kApostropheStandIn);
 
   Text r;
-  if (std::u16string value = ToWide(t); DecodeLiteralBody(value)) {
+  if (std::u16string value = ToWide(t.View()); DecodeLiteralBody(value)) {
     Unescape(value);
     r = ToCodePage936(value);
   }
-  if (r.empty()) r = Utf16BytesToText(t);
+  if (r.empty()) r = Utf16BytesToText(t.View());
 
   ReplaceAll(r, kApostropheStandIn, "'");
   ReplaceAll(r, kLineBreakPlaceholder, "\r\n");

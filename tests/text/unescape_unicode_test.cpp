@@ -34,6 +34,8 @@ TEST(UnescapeUnicodeTest, TextsThatCannotBeALiteralGiveTheByteReading) {
       {"three final backslashes", "ab\\\\\\", Cp936("扡屜")},
       {"a backslash before a line break", "ab\\\n", Cp936("扡") + "?"},
       {"U+0000 at the start decodes to nothing", "%u0000", Cp936("甥") + "??"},
+      // 0x81 cannot pair with an apostrophe, so the apostrophe would end the literal.
+      {"an apostrophe after a lone lead byte", "\x81'z", "?"},
       {"an octal zero at the start", "\\0ab", Cp936("ぜ扡")},
   };
   RunCases(std::begin(cases), std::end(cases), UnescapeUnicode);
