@@ -170,32 +170,44 @@ void ReplaceAll(Text& t, std::string_view sought, std::string_view replacement) 
   if (text::Find(t, sought) > 0) t = text::Replace(t, sought, replacement);
 }
 
-// GbkToWide with runs of ASCII widened directly: an escaped configuration is nearly all ASCII.
-// A byte below 0x80 always ends a character (alone or as a trail byte), so a piece that ends
-// just after one converts exactly as it would inside the whole text.
-std::u16string ToWide(std::string_view t) {
-  std::u16string out;
+// GbkToWide of the text after every "\\u" that starts a character has become "%u" (the rewrite
+// that hands \u escapes to unescape()), in one pass. Runs of ASCII are widened directly: an
+// escaped configuration is nearly all ASCII. A byte below 0x80 always ends a character (alone or
+// as a trail byte), so a piece that ends just after one converts as it would inside the whole
+// text. For the rewrite, a byte starts a character when the run of bytes >= 0x80 before it has
+// even length; inside a run of ASCII every byte does.
+void ToWideRewritingEscapes(std::string_view t, std::u16string& out) {
+  const auto isRewritten = [t](std::size_t at) {
+    return t[at] == '\\' && at + 1 < t.size() && t[at + 1] == 'u';
+  };
+  out.clear();
   out.reserve(t.size());
   std::size_t i = 0;
   while (i < t.size()) {
-    while (i < t.size() && static_cast<unsigned char>(t[i]) < 0x80)
-      out.push_back(static_cast<char16_t>(t[i++]));
+    for (; i < t.size() && static_cast<unsigned char>(t[i]) < 0x80; ++i)
+      out.push_back(isRewritten(i) ? u'%' : static_cast<char16_t>(t[i]));
     if (i == t.size()) break;
     std::size_t end = i;
     while (end < t.size() && static_cast<unsigned char>(t[end]) >= 0x80)
       ++end;
-    if (end < t.size()) ++end;  // a possible trail byte, and the end of a character
-    out += GbkToWide(t.substr(i, end - i));
+    if (end == t.size()) {
+      out += GbkToWide(t.substr(i));
+    } else if ((end - i) % 2 == 0 && isRewritten(end)) {
+      out += GbkToWide(Text(t.substr(i, end - i)) + '%');
+      ++end;
+    } else {
+      ++end;  // a possible trail byte, and the end of a character
+      out += GbkToWide(t.substr(i, end - i));
+    }
     i = end;
   }
-  return out;
 }
 
 // WideToCodePage (to code page 936) with runs of ASCII narrowed directly; a U+0000 ends the
 // text. Surrogates are never ASCII, so a pair is never split between pieces.
 Text ToCodePage936(std::u16string_view w) {
   Text out;
-  out.reserve(w.size());
+  out.reserve(2 * w.size());  // untouched capacity costs nothing
   std::size_t i = 0;
   while (i < w.size()) {
     while (i < w.size() && w[i] < 0x80) {
@@ -219,15 +231,25 @@ Text UnescapeUnicode(std::string_view input) {
   WorkingText t(input);
   t.ReplaceAll("\r\n", kLineBreakPlaceholder);
   if (t.View().starts_with('\r')) t.DropFirstByte();
-  t.ReplaceAll("\\u", "%u");
+  // The rewrite of "\\u" to "%u" comes next; it is done while converting below. It commutes
+  // with the apostrophe's: an apostrophe that starts a character becomes a whole character.
   t.ReplaceAll("'", kApostropheStandIn);
 
+  // The working buffer keeps its capacity from call to call, up to a bound, so that decoding
+  // one configuration after another does not fault in fresh pages every time.
+  constexpr std::size_t kKeptBufferUnits = std::size_t{4} << 20;
+  thread_local std::u16string value;
+  ToWideRewritingEscapes(t.View(), value);
   Text r;
-  if (std::u16string value = ToWide(t.View()); DecodeLiteralBody(value)) {
+  if (DecodeLiteralBody(value)) {
     Unescape(value);
     r = ToCodePage936(value);
   }
-  if (r.empty()) r = Utf16BytesToText(t.View());
+  if (value.capacity() > kKeptBufferUnits) std::u16string().swap(value);
+  if (r.empty()) {
+    t.ReplaceAll("\\u", "%u");
+    r = Utf16BytesToText(t.View());
+  }
 
   ReplaceAll(r, kApostropheStandIn, "'");
   ReplaceAll(r, kLineBreakPlaceholder, "\r\n");

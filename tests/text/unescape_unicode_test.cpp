@@ -36,6 +36,7 @@ TEST(UnescapeUnicodeTest, TextsThatCannotBeALiteralGiveTheByteReading) {
       {"U+0000 at the start decodes to nothing", "%u0000", Cp936("甥") + "??"},
       // 0x81 cannot pair with an apostrophe, so the apostrophe would end the literal.
       {"an apostrophe after a lone lead byte", "\x81'z", "?"},
+      {"the byte reading sees the rewritten escape", "\\u0041\\", Cp936("甥") + "??"},
       {"an octal zero at the start", "\\0ab", Cp936("ぜ扡")},
   };
   RunCases(std::begin(cases), std::end(cases), UnescapeUnicode);
@@ -78,6 +79,11 @@ TEST(UnescapeUnicodeTest, Decoding) {
       {"double-byte characters pass through", Cp936("直播\\u4e2d"), Cp936("直播中")},
       {"\\u after a byte the converter reads alone", "\xFF\x5Cu0041\x80\x5Cu4e2d",
        "?A\x80" + Cp936("中")},
+      {"\\u after a pair of lead bytes", "\x81\x81\\u0041",
+       "\x81\x81"
+       "A"},
+      {"\\u after three lead bytes: a trail byte", "\xB0\xA1\x81\\u0041", "\xB0\xA1\x81\\u0041"},
+      {"an apostrophe before \\u", "'\\u0041'", "'A'"},
       {"a trail byte 0x5C is no backslash", "\x81\x5Cu0041", "\x81\x5Cu0041"},
       {"a configuration",
        "{\"url\":\"https:\\/\\/cdn.example\\/s.flv?wsSecret=a%3Db\\u0026t=1\","
