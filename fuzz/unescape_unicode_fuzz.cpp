@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to UnescapeUnicode and Utf16BytesToText. Nothing may crash or hang, no
 // result may hold a zero byte, text without escapes must come back as the code page converter
-// reads it, and rewriting "\\u" beforehand must not change the result.
+// reads it, and rewriting "\u" beforehand must not change the result.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(decoded.find('\0') == quillane::Text::npos);
   const quillane::Text converted = quillane::WideToCodePage(quillane::GbkToWide(input));
   if (IsPlain(input, converted)) Check(decoded == converted);
-  // The rewrite of "\\u" to "%u" happens while converting; done beforehand it must change nothing.
+  // The rewrite of "\u" to "%u" happens while converting; done beforehand it must change nothing.
   const std::string_view text = input.substr(0, input.find('\0'));
   Check(quillane::UnescapeUnicode(quillane::text::Replace(text, "\\u", "%u")) == decoded);
   const quillane::Text read = quillane::Utf16BytesToText(input);

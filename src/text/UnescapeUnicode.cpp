@@ -144,7 +144,7 @@ void Unescape(std::u16string& s) {
 }
 
 // The working text of the decoding: a view of the input until a step changes it, so that the
-// usual input (one rewrite, of "\\u") is copied once.
+// usual input, which none of the byte rewrites below changes, is not copied.
 class WorkingText {
  public:
   explicit WorkingText(std::string_view input) : view_(input.substr(0, input.find('\0'))) {}
@@ -170,7 +170,7 @@ void ReplaceAll(Text& t, std::string_view sought, std::string_view replacement) 
   if (text::Find(t, sought) > 0) t = text::Replace(t, sought, replacement);
 }
 
-// GbkToWide of the text after every "\\u" that starts a character has become "%u" (the rewrite
+// GbkToWide of the text after every "\u" that starts a character has become "%u" (the rewrite
 // that hands \u escapes to unescape()), in one pass. Runs of ASCII are widened directly: an
 // escaped configuration is nearly all ASCII. A byte below 0x80 always ends a character (alone or
 // as a trail byte), so a piece that ends just after one converts as it would inside the whole
@@ -231,7 +231,7 @@ Text UnescapeUnicode(std::string_view input) {
   WorkingText t(input);
   t.ReplaceAll("\r\n", kLineBreakPlaceholder);
   if (t.View().starts_with('\r')) t.DropFirstByte();
-  // The rewrite of "\\u" to "%u" comes next; it is done while converting below. It commutes
+  // The rewrite of "\u" to "%u" comes next; it is done while converting below. It commutes
   // with the apostrophe's: an apostrophe that starts a character becomes a whole character.
   t.ReplaceAll("'", kApostropheStandIn);
 
