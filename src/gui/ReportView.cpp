@@ -61,7 +61,8 @@ int ReportView::SelectedRow() const {
 
 void ReportView::mousePressEvent(QMouseEvent* event) {
   QTableWidget::mousePressEvent(event);
-  // Qt keeps the old row selected in single selection; the list control drops it.
+  // The list control leaves no row selected after a press on the empty area, whatever the
+  // view's own selection command for that press was.
   if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
 }
 
