@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool fonts-wqy-microhei imagemagick
   tinyproxy-bin
   clang libclang-rt-14-dev
-  ca-certificates
+  ca-certificates locales
 )
 
 missing=()
@@ -20,13 +20,19 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests check that numbers and case ignore a decimal-comma and a Turkish locale.
+for loc in de_DE tr_TR; do
+  if ! locale -a 2>/dev/null | grep -qx "${loc}.utf8"; then
+    "${sudo_cmd[@]}" localedef -i "$loc" -c -f UTF-8 "${loc}.UTF-8"
+  fi
+done

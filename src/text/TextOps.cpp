@@ -22,10 +22,14 @@ unsigned char FoldAscii(unsigned char byte) {
 
 bool EqualAt(std::string_view text, std::size_t at, std::string_view sought, bool ignoreCase) {
   if (!ignoreCase) return std::memcmp(text.data() + at, sought.data(), sought.size()) == 0;
+  // A double-byte character is compared whole, never folded, even where its trail byte is a
+  // letter.
+  bool trail = false;
   for (std::size_t i = 0; i < sought.size(); ++i) {
-    if (FoldAscii(static_cast<unsigned char>(text[at + i])) !=
-        FoldAscii(static_cast<unsigned char>(sought[i])))
-      return false;
+    const auto a = static_cast<unsigned char>(text[at + i]);
+    const auto b = static_cast<unsigned char>(sought[i]);
+    if (trail ? a != b : FoldAscii(a) != FoldAscii(b)) return false;
+    trail = !trail && IsLeadByte(b);
   }
   return true;
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+// The process-wide cookie store: one libcurl share of cookie data that every exchange without
+// caller-supplied cookies attaches to. Internal to the request engine (includes libcurl).
+
+#include <curl/curl.h>
+
+namespace quillane {
+
+// Lets the handle send and store the process's cookies.
+void AttachProcessCookieStore(CURL* handle);
+
+// Drops every cookie of the store.
+void ClearProcessCookieStore();
+
+}  // namespace quillane

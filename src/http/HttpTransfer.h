@@ -1,0 +1,35 @@
+#pragma once
+
+// The wire side of the request engine: one exchange over libcurl, redirects followed by our own
+// loop, under the process's transfer limits. The caller has already built every text it sends.
+
+#include <cstdint>
+#include <vector>
+
+#include "text/Text.h"
+
+namespace quillane {
+
+struct TransferPlan {
+  bool secure = false;    // TLS to the first host
+  Text host;              // connect to this host ...
+  std::int32_t port = 0;  // ... on this port (0: the scheme's default)
+  Text target;            // the request target of the first hop, sent exactly as it stands
+  int methodIndex = 0;    // RequestMethod index, already within 0..7
+  Bytes body;             // sent by every method but GET and HEAD
+  Text headerBlock;       // lines joined by CR LF, sent in order
+  Text agent;             // the User-Agent, unless the block carries its own line
+  Text proxy;             // "host:port"; empty for a direct connection
+  bool useProcessCookies = true;
+  bool followRedirects = true;
+};
+
+struct TransferOutcome {
+  bool completed = false;  // a whole final response arrived within the limits
+  Bytes body;              // the final response's body; empty unless completed
+  Text responseHeaders;    // the final response's raw header block; empty unless completed
+};
+
+TransferOutcome RunTransfer(const TransferPlan& plan);
+
+}  // namespace quillane

@@ -1,0 +1,80 @@
+#include "http/InetFetch.h"
+
+#include <algorithm>
+
+#include "http/CurlCookieStore.h"
+#include "http/HeaderCookies.h"
+#include "http/HttpTransfer.h"
+#include "http/RequestHeaderBlock.h"
+#include "http/Url.h"
+
+namespace quillane {
+namespace {
+
+// Bytes that no address may carry: they would end the request line or start a header line.
+bool HasControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
+}  // namespace
+
+InetResult InetFetch(const InetRequest& request) {
+  InetResult result;
+  result.cookies = request.cookies;
+  result.extraHeaders = request.extraHeaders;
+  result.postBytes = request.postBytes;
+  // Such an address cannot be opened: nothing is sent and nothing is rewritten.
+  if (HasControlByte(request.url)) return result;
+
+  const int method = EffectiveMethodIndex(request.method);
+  const Text cookies = request.cookies.value_or(Text());
+  TransferPlan plan;
+  plan.secure = IsSecureAddress(request.url);
+  plan.host = UrlHost(request.url);
+  plan.port = UrlPort(request.url);
+  plan.target = UrlPath(request.url);
+  plan.methodIndex = method;
+  plan.agent = AgentFromHeaders(request.extraHeaders);
+  plan.proxy = request.proxy;
+  plan.useProcessCookies = !request.cookies.has_value();
+  plan.followRedirects = !request.noRedirect;
+
+  Text block = request.completeHeaders.value_or(true)
+                   ? CompleteHeaderBlock(request.extraHeaders, request.url, method)
+                   : request.extraHeaders;
+  block = FinishHeaderBlock(block, cookies);
+  result.extraHeaders = block;
+  plan.headerBlock = std::move(block);
+
+  if (method != 0) {
+    if (result.postBytes.empty()) result.postBytes = request.postText;
+    plan.body = result.postBytes;
+  }
+
+  TransferOutcome outcome = RunTransfer(plan);
+  result.completed = outcome.completed;
+  result.body = std::move(outcome.body);
+  result.responseHeaders = std::move(outcome.responseHeaders);
+  result.responseCookies = CollectSetCookies(result.responseHeaders);
+  if (request.mergeCookies.value_or(true) && request.cookies.has_value()) {
+    const MergedCookies merged = MergeCookies(*request.cookies, result.responseCookies);
+    result.cookies = merged.merged;
+    result.responseCookies = merged.merged;
+  }
+  return result;
+}
+
+InetResult InetFetch(std::string_view url) {
+  InetRequest request;
+  request.url = Text(url);
+  return InetFetch(request);
+}
+
+void ForgetStoredCookies() {
+  ClearProcessCookieStore();
+}
+
+}  // namespace quillane
