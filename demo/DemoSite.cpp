@@ -1,5 +1,7 @@
 #include "DemoSite.h"
 
+#include "DirectoryPages.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/bio.h>
@@ -239,6 +241,8 @@ void DemoSite::ResetRoutes() {
 
 void DemoSite::InstallOwnRoutes() {
   InstallEngineRoutes(*this);
+  Route("", "/g", DirectoryResponse);
+  Route("", "/cache.php", DirectoryResponse);
 }
 
 void DemoSite::Stop() {
