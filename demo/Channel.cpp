@@ -1,0 +1,92 @@
+#include "Channel.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillane::demo {
+namespace {
+
+constexpr std::chrono::milliseconds kStep{100};
+
+}  // namespace
+
+Channel::Channel(int fd, SSL_CTX* tls, const std::atomic<bool>& stopping)
+    : fd_(fd), stopping_(stopping) {
+  if (tls != nullptr) {
+    ssl_ = SSL_new(tls);
+    if (ssl_ != nullptr) SSL_set_fd(ssl_, fd_);
+  }
+}
+
+Channel::~Channel() {
+  if (ssl_ != nullptr) {
+    SSL_shutdown(ssl_);
+    SSL_free(ssl_);
+  }
+  ::close(fd_);
+}
+
+bool Channel::Open() {
+  if (ssl_ == nullptr) return true;
+  return SSL_accept(ssl_) == 1;
+}
+
+bool Channel::WaitReadable(std::chrono::milliseconds idle) {
+  if (ssl_ != nullptr && SSL_pending(ssl_) > 0) return true;
+  for (std::chrono::milliseconds waited{0}; waited < idle; waited += kStep) {
+    if (stopping_) return false;
+    pollfd entry{fd_, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(kStep.count()));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+  return false;
+}
+
+std::size_t Channel::ReadSome(char* buffer, std::size_t size, std::chrono::milliseconds idle) {
+  if (!WaitReadable(idle)) return 0;
+  if (ssl_ != nullptr) {
+    const int got = SSL_read(ssl_, buffer, static_cast<int>(size));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  while (true) {
+    const ssize_t got = ::recv(fd_, buffer, size, 0);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+bool Channel::WriteAll(std::string_view data) {
+  while (!data.empty()) {
+    if (stopping_) return false;
+    if (ssl_ != nullptr) {
+      const int wrote = SSL_write(ssl_, data.data(), static_cast<int>(data.size()));
+      if (wrote <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(wrote));
+    } else {
+      const ssize_t wrote = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+  }
+  return true;
+}
+
+bool Channel::Pause(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    if (stopping_) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    pollfd entry{fd_, POLLRDHUP, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min(left, kStep).count()));
+    if (ready > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return false;
+  }
+  return !stopping_;
+}
+
+}  // namespace quillane::demo

@@ -1,0 +1,335 @@
+#include "DemoSite.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "Channel.h"
+#include "EngineRoutes.h"
+#include "RequestReader.h"
+#include "SelfSignedCertificate.h"
+#include "SiteContent.h"
+
+namespace quillane::demo {
+namespace {
+
+std::string ReasonPhrase(int status) {
+  switch (status) {
+    case 100:
+      return "Continue";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Content Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+// Writes the response; false when the connection has to end after it.
+bool WriteResponse(Channel& channel, const DemoResponse& response, bool headRequest,
+                   bool closeAfter) {
+  const bool bodiless = response.status < 200 || response.status == 204 || response.status == 304;
+  const bool announced = std::any_of(
+      response.headerLines.begin(), response.headerLines.end(),
+      [](const std::string& line) { return StartsWithIgnoringCase(line, "Content-Length:"); });
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                     (response.reason.empty() ? ReasonPhrase(response.status) : response.reason) +
+                     "\r\n";
+  for (const std::string& line : response.headerLines)
+    head += line + "\r\n";
+  bool delimitedByClose = false;
+  if (!bodiless && !announced) {
+    if (!response.piece) {
+      head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    } else if (response.contentLength) {
+      head += "Content-Length: " + std::to_string(*response.contentLength) + "\r\n";
+    } else {
+      delimitedByClose = true;
+    }
+  }
+  if (closeAfter || delimitedByClose) head += "Connection: close\r\n";
+  head += "\r\n";
+  if (!channel.WriteAll(head)) return false;
+  if (headRequest || bodiless) return !(closeAfter || delimitedByClose);
+  if (!channel.WriteAll(response.body)) return false;
+  if (response.piece) {
+    for (std::size_t index = 0;; ++index) {
+      if (response.pieceDelay.count() > 0 && !channel.Pause(response.pieceDelay)) return false;
+      const std::optional<std::string> piece = response.piece(index);
+      if (!piece) break;
+      if (!channel.WriteAll(*piece)) return false;
+    }
+  }
+  return !(closeAfter || delimitedByClose);
+}
+
+int Listen(std::uint16_t port, std::uint16_t& bound) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("demo site: socket");
+  const int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 64) != 0) {
+    ::close(fd);
+    throw std::runtime_error("demo site: cannot listen on 127.0.0.1:" + std::to_string(port));
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  bound = ntohs(address.sin_port);
+  return fd;
+}
+
+SSL_CTX* MakeTlsContext(const CertificatePem& pem) {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  if (context == nullptr) throw std::runtime_error("demo site: TLS context");
+  SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+  BIO* certBio = BIO_new_mem_buf(pem.certificate.data(), static_cast<int>(pem.certificate.size()));
+  BIO* keyBio = BIO_new_mem_buf(pem.privateKey.data(), static_cast<int>(pem.privateKey.size()));
+  X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+  const bool ok = cert != nullptr && key != nullptr &&
+                  SSL_CTX_use_certificate(context, cert) == 1 &&
+                  SSL_CTX_use_PrivateKey(context, key) == 1;
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  BIO_free(certBio);
+  BIO_free(keyBio);
+  if (!ok) {
+    SSL_CTX_free(context);
+    throw std::runtime_error("demo site: TLS certificate");
+  }
+  return context;
+}
+
+void SetSocketTimeouts(int fd) {
+  timeval timeout{30, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+}  // namespace
+
+DemoSite::DemoSite(std::uint16_t port) {
+  // A client that goes away mid-body must end a write, not the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  const CertificatePem pem = MakeSelfSignedCertificate();
+  caPem_ = pem.certificate;
+  tls_ = MakeTlsContext(pem);
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quillane-site-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    SSL_CTX_free(tls_);
+    throw std::runtime_error("demo site: temporary directory");
+  }
+  directory_ = pattern;
+  caFile_ = directory_ + "/ca.pem";
+  std::ofstream(caFile_, std::ios::binary) << caPem_;
+  try {
+    listenFd_ = Listen(port, port_);
+    plainListenFd_ = Listen(0, plainPort_);
+  } catch (...) {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    SSL_CTX_free(tls_);
+    std::filesystem::remove_all(directory_);
+    throw;
+  }
+  InstallOwnRoutes();
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+DemoSite::~DemoSite() {
+  Stop();
+  SSL_CTX_free(tls_);
+  std::error_code ignored;
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+std::string DemoSite::Origin() const {
+  return "https://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string DemoSite::PlainOrigin() const {
+  return "http://127.0.0.1:" + std::to_string(plainPort_);
+}
+
+std::vector<RecordedRequest> DemoSite::Requests() const {
+  const std::lock_guard lock(recordMutex_);
+  return requests_;
+}
+
+void DemoSite::ClearRequests() {
+  const std::lock_guard lock(recordMutex_);
+  requests_.clear();
+}
+
+void DemoSite::Route(const std::string& method, const std::string& path, DemoHandler handler) {
+  const std::lock_guard lock(routesMutex_);
+  routes_[{method, path}] = std::move(handler);
+}
+
+void DemoSite::ResetRoutes() {
+  {
+    const std::lock_guard lock(routesMutex_);
+    routes_.clear();
+  }
+  InstallOwnRoutes();
+}
+
+void DemoSite::InstallOwnRoutes() {
+  InstallEngineRoutes(*this);
+}
+
+void DemoSite::Stop() {
+  if (stopping_.exchange(true)) return;
+  if (acceptThread_.joinable()) acceptThread_.join();
+  ::close(listenFd_);
+  ::close(plainListenFd_);
+  {
+    const std::lock_guard lock(connectionsMutex_);
+    for (Connection& connection : connections_) {
+      if (connection.fd >= 0) ::shutdown(connection.fd, SHUT_RDWR);
+    }
+  }
+  for (Connection& connection : connections_) {
+    if (connection.thread.joinable()) connection.thread.join();
+  }
+  connections_.clear();
+}
+
+void DemoSite::ReapFinished() {
+  const std::lock_guard lock(connectionsMutex_);
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if (it->done) {
+      it->thread.join();
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void DemoSite::AcceptLoop() {
+  while (!stopping_) {
+    pollfd entries[2] = {{listenFd_, POLLIN, 0}, {plainListenFd_, POLLIN, 0}};
+    if (::poll(entries, 2, 100) <= 0) continue;
+    ReapFinished();
+    for (const pollfd& entry : entries) {
+      if ((entry.revents & POLLIN) == 0) continue;
+      const int fd = ::accept4(entry.fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      SetSocketTimeouts(fd);
+      const bool secure = entry.fd == listenFd_;
+      const std::lock_guard lock(connectionsMutex_);
+      Connection& connection = connections_.emplace_back();
+      connection.fd = fd;
+      connection.thread = std::thread([this, &connection, secure] { Serve(connection, secure); });
+    }
+  }
+}
+
+void DemoSite::Serve(Connection& connection, bool secure) {
+  {
+    Channel channel(connection.fd, secure ? tls_ : nullptr, stopping_);
+    if (channel.Open()) {
+      std::string carry;
+      while (!stopping_) {
+        ReadOutcome outcome = ReadRequest(channel, carry);
+        if (outcome.kind == ReadOutcome::Kind::Closed) break;
+        if (!outcome.request.head.empty()) {
+          const std::lock_guard lock(recordMutex_);
+          requests_.push_back(outcome.request);
+        }
+        if (outcome.kind == ReadOutcome::Kind::Refused) {
+          DemoResponse refusal =
+              HtmlResponse(outcome.refusalStatus, ErrorPage(outcome.refusalStatus));
+          WriteResponse(channel, refusal, false, true);
+          break;
+        }
+        const DemoRequest& request = outcome.request;
+        const DemoResponse response = Dispatch(request);
+        const bool closeAfter = request.Header("Connection") == "close";
+        if (!WriteResponse(channel, response, request.method == "HEAD", closeAfter)) break;
+      }
+    }
+    const std::lock_guard lock(connectionsMutex_);
+    connection.fd = -1;  // the channel closes it; Stop must no longer touch the number
+  }
+  connection.done = true;
+}
+
+DemoResponse DemoSite::Dispatch(const DemoRequest& request) {
+  const std::string path = request.Path();
+  DemoHandler handler;
+  {
+    const std::lock_guard lock(routesMutex_);
+    auto found = routes_.find({request.method, path});
+    if (found == routes_.end()) found = routes_.find({"", path});
+    if (found != routes_.end()) handler = found->second;
+  }
+  if (handler) return handler(request);
+  return PageForPath(path);
+}
+
+}  // namespace quillane::demo

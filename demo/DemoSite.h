@@ -1,0 +1,88 @@
+#pragma once
+
+// The local site: a real HTTPS server on 127.0.0.1 (and a plain HTTP twin for the redirect and
+// proxy cases) that serves the pages of SiteContent and the engine-test routes, and records
+// every request byte for byte as it arrived. It makes its own certificate when it starts.
+
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "DemoTypes.h"
+
+namespace quillane::demo {
+
+class DemoSite {
+ public:
+  // Starts serving at once; port 0 picks a free port. The plain twin always takes a free port.
+  // Throws std::runtime_error when a port cannot be bound or TLS cannot be set up.
+  explicit DemoSite(std::uint16_t port = 0);
+  ~DemoSite();
+  DemoSite(const DemoSite&) = delete;
+  DemoSite& operator=(const DemoSite&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  std::string Origin() const;                     // "https://127.0.0.1:PORT"
+  std::string CaFile() const { return caFile_; }  // PEM of the certificate, usable as CA
+  std::string CaPem() const { return caPem_; }
+
+  std::uint16_t PlainPort() const { return plainPort_; }
+  std::string PlainOrigin() const;  // "http://127.0.0.1:PORT"
+
+  // Every request received since the start or the last ClearRequests, in arrival order.
+  std::vector<RecordedRequest> Requests() const;
+  void ClearRequests();
+
+  // Adds or replaces the handler for a path (the target without query or fragment); an empty
+  // method serves every method the path has no handler of its own for.
+  void Route(const std::string& method, const std::string& path, DemoHandler handler);
+  // Back to the site's own routes only.
+  void ResetRoutes();
+
+  // Stops accepting, ends every connection and waits for their threads. Idempotent.
+  void Stop();
+
+ private:
+  struct Connection {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    int fd = -1;
+  };
+
+  void AcceptLoop();
+  void Serve(Connection& connection, bool secure);
+  DemoResponse Dispatch(const DemoRequest& request);
+  void InstallOwnRoutes();
+  void ReapFinished();
+
+  std::uint16_t port_ = 0;
+  std::uint16_t plainPort_ = 0;
+  int listenFd_ = -1;
+  int plainListenFd_ = -1;
+  std::string directory_;
+  std::string caFile_;
+  std::string caPem_;
+  SSL_CTX* tls_ = nullptr;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+
+  std::mutex connectionsMutex_;
+  std::list<Connection> connections_;
+
+  mutable std::mutex recordMutex_;
+  std::vector<RecordedRequest> requests_;
+
+  std::mutex routesMutex_;
+  std::map<std::pair<std::string, std::string>, DemoHandler> routes_;
+};
+
+}  // namespace quillane::demo

@@ -1,0 +1,57 @@
+#pragma once
+
+// What the local site hands to its route handlers and what they answer.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillane::demo {
+
+// One request exactly as it arrived on the wire.
+struct RecordedRequest {
+  bool secure = false;                   // arrived over TLS
+  std::string head;                      // request line to the empty line, CR LF included
+  std::string requestLine;               // "GET /x HTTP/1.1"
+  std::string method;                    // the request line up to its first blank
+  std::string target;                    // between the first and the last blank, as sent
+  std::vector<std::string> headerLines;  // in order, without CR LF
+  std::string body;
+
+  // The target up to its query or fragment.
+  std::string Path() const;
+  // The query text after "?", without a fragment; empty without one.
+  std::string Query() const;
+  // The value of the first header line of that name (ASCII case ignored), trimmed.
+  std::optional<std::string> Header(std::string_view name) const;
+};
+
+using DemoRequest = RecordedRequest;
+
+struct DemoResponse {
+  int status = 200;
+  std::string reason;                    // empty: the usual phrase of the status
+  std::vector<std::string> headerLines;  // sent in order after the status line, without CR LF
+  std::string body;
+  // A body produced piece by piece after `body` (slow and huge bodies): called with 0, 1, ...
+  // until it gives nullopt. `pieceDelay` passes before each piece.
+  std::function<std::optional<std::string>(std::size_t)> piece;
+  std::chrono::milliseconds pieceDelay{0};
+  // The Content-Length to announce when `piece` is set; nullopt: none, the connection's end
+  // ends the body.
+  std::optional<std::uint64_t> contentLength;
+};
+
+using DemoHandler = std::function<DemoResponse(const DemoRequest&)>;
+
+// The value of a "name=value" item of a query (no percent-decoding); empty when absent.
+std::string QueryValue(std::string_view query, std::string_view name);
+
+// A page response with the HTML content type.
+DemoResponse HtmlResponse(int status, std::string body);
+
+}  // namespace quillane::demo
