@@ -66,6 +66,10 @@ class RegexMatcher {
   struct Expression;  // the compiled pattern and its flags
   struct Result;      // the subject in the engine's encoding and the matches found in it
 
+  // Every match of `expression` over `subject` (only the first unless global); null when a
+  // limit was reached.
+  static std::shared_ptr<const Result> Run(const Expression& expression, std::string_view subject);
+
   std::shared_ptr<const Expression> expression_;
   std::shared_ptr<const Result> result_;
   Text subject_;

@@ -195,10 +195,13 @@ std::string WideToCodePage(std::u16string_view wide, int codePage) {
     if (codePage == kCodePageUtf8) {
       AppendUtf8(out, cp);
     } else {
-      char buffer[2];
-      char* cursor = buffer;
-      AppendGbk(table, cp, cursor);
-      out.append(buffer, cursor);
+      const std::uint16_t g = cp < 0x10000 ? table[cp] : 0;
+      if (g == 0) {
+        out.push_back('?');
+      } else {
+        if (g >= 0x100) out.push_back(static_cast<char>(g >> 8));
+        out.push_back(static_cast<char>(g & 0xFF));
+      }
     }
   }
   return out;
