@@ -181,9 +181,9 @@ void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
 }
 
 // Sets every option of one hop on a freshly reset handle.
-void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, curl_slist* headers,
-                  const Text& agent, const std::string& caFile, const TransferLimits& limits,
-                  Received& received) {
+void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, bool crossOrigin,
+                  curl_slist* headers, const Text& agent, const std::string& caFile,
+                  const TransferLimits& limits, Received& received) {
   curl_easy_setopt(handle, CURLOPT_URL, hop.curlUrl.c_str());
   if (hop.requestTarget)
     curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, hop.requestTarget->c_str());
@@ -195,17 +195,29 @@ void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, curl_s
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   ApplyMethod(handle, hop, plan.body);
 
-  const bool viaProxy = !plan.proxy.empty() && (plan.secure || !hop.secure);
+  const bool viaProxy =
+      !plan.proxy.empty() && (plan.proxyForEveryScheme || plan.secure || !hop.secure);
   const std::string proxy = viaProxy ? ProxyUrl(plan.proxy) : std::string();
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());  // "" also ignores the environment
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
   curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (viaProxy && !plan.proxyUser.empty()) {
+    // libcurl sends them to the proxy only: with the request for plain HTTP, with CONNECT for TLS.
+    curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, plan.proxyUser.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, plan.proxyPassword.c_str());
+  }
 
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  if (plan.checkCertificates) {
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) {
+      curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+      curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+    }
+  } else {
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
   }
 
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
@@ -216,7 +228,14 @@ void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, curl_s
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idleSeconds);
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
 
-  if (plan.useProcessCookies) AttachProcessCookieStore(handle);
+  if (plan.useProcessCookies) {
+    AttachProcessCookieStore(handle);
+  } else if (plan.useHandleCookies) {
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");  // the jar survives curl_easy_reset
+  }
+  // libcurl writes it into its own Cookie line, after the jar's cookies, so one line goes out.
+  if (plan.cookieLine && !crossOrigin)
+    curl_easy_setopt(handle, CURLOPT_COOKIE, plan.cookieLine->c_str());
 
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
@@ -307,9 +326,14 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
   std::optional<Hop> hop = FirstHop(plan);
   if (!hop) return outcome;
   EnsureCurlGlobalInit();
-  HandlePtr handle(curl_easy_init(), &curl_easy_cleanup);
-  if (!handle) return outcome;
-  const TransferLimits limits = CurrentTransferLimits();
+  HandlePtr ownHandle(nullptr, &curl_easy_cleanup);
+  CURL* handle = static_cast<CURL*>(plan.handle);
+  if (handle == nullptr) {
+    ownHandle.reset(curl_easy_init());
+    handle = ownHandle.get();
+  }
+  if (handle == nullptr) return outcome;
+  const TransferLimits limits = plan.limits.value_or(CurrentTransferLimits());
   const std::string caFile = TrustedCaFile();
   // The agent goes into a header line: a line break would start another one.
   const Text agent = plan.agent.substr(0, std::min(plan.agent.find('\r'), plan.agent.find('\n')));
@@ -323,12 +347,12 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     if (!valid) return outcome;
     Received received;
     received.maxBody = limits.maxBodyBytes;
-    curl_easy_reset(handle.get());
-    ConfigureHop(handle.get(), plan, *hop, headers.get(), agent, caFile, limits, received);
-    if (curl_easy_perform(handle.get()) != CURLE_OK || received.bodyTooLarge) return outcome;
+    curl_easy_reset(handle);
+    ConfigureHop(handle, plan, *hop, crossOrigin, headers.get(), agent, caFile, limits, received);
+    if (curl_easy_perform(handle) != CURLE_OK || received.bodyTooLarge) return outcome;
 
     long status = 0;
-    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     std::optional<Hop> next;
     if (plan.followRedirects && IsRedirectStatus(status)) {
       if (const auto location = HeaderOf(received.headers, "Location");

@@ -4,8 +4,10 @@
 // loop, under the process's transfer limits. The caller has already built every text it sends.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "http/TransferLimits.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -22,6 +24,19 @@ struct TransferPlan {
   Text proxy;             // "host:port"; empty for a direct connection
   bool useProcessCookies = true;
   bool followRedirects = true;
+
+  // Settings of the second engine. Their defaults leave the exchange as described above.
+  void* handle = nullptr;  // a caller's CURL easy handle, kept afterwards with its connections
+                           // and cookies; null: a handle of the exchange's own
+  bool useHandleCookies = false;  // the handle's own cookie jar sends and stores cookies
+  // Sent as the Cookie line (after the jar's cookies, in the same line) on hops to the first
+  // origin; set even when empty.
+  std::optional<Text> cookieLine;
+  std::optional<TransferLimits> limits;  // nullopt: the process's limits
+  bool proxyForEveryScheme = false;      // the proxy also carries TLS when the first hop is plain
+  Text proxyUser;                        // Basic credentials for the proxy, when not empty
+  Text proxyPassword;
+  bool checkCertificates = true;  // false: TLS without any certificate or host name check
 };
 
 struct TransferOutcome {
