@@ -1,7 +1,5 @@
 #include "DemoSite.h"
 
-#include "DirectoryPages.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,6 +17,7 @@
 #include <stdexcept>
 
 #include "Channel.h"
+#include "DirectoryPages.h"
 #include "EngineRoutes.h"
 #include "RequestReader.h"
 #include "SelfSignedCertificate.h"

@@ -58,11 +58,15 @@ DemoRoom MakeListedRoom(const DemoCategory& category, int index) {
 
 std::string CategoryEntry(const DemoCategory& category, int position) {
   const std::string image = "//img.example.com/game/" + category.gid + "-MS.jpg";
-  return "  <li class=\"game-list-item\" gid=\"" + category.gid +
-         "\">\n"
-         "    <a target=\"_blank\" href=\"/g/" +
-         category.gid +
-         "\" class=\"pic new-clickstat\" "
+  const std::string linkClass =
+      category.form == EntryForm::OtherLinkClass ? "pic clickstat" : "pic new-clickstat";
+  const std::string href = category.form == EntryForm::LineBreakInValue
+                               ? "/g/" + category.gid + "\n?tag=new"
+                               : "/g/" + category.gid;
+  const std::string between = category.form == EntryForm::TouchingTags ? "" : "\n    ";
+  return "  <li class=\"game-list-item\" gid=\"" + category.gid + "\">" + between +
+         "<a target=\"_blank\" href=\"" + href + "\" class=\"" + linkClass +
+         "\" "
          "report='{\"eid\":\"click/position\",\"position\":\"gameList/gameCard/" +
          std::to_string(position) + "\",\"game_id\":\"" + category.gid +
          "\"}'>\n"
@@ -91,8 +95,11 @@ std::string RoomJson(const DemoRoom& room, const DemoCategory& category) {
 
 const std::vector<DemoCategory>& DemoCategories() {
   static const std::vector<DemoCategory> categories = {
-      {"1", "竞技游戏", 45}, {"2", "手机游戏", 20}, {"3", "单机游戏", 7},
-      {"4", "户外", 0},      {"5", "娱乐", 63},     {"6", "美食", 3},
+      {"1", "竞技游戏", 45}, {"2", "手机游戏", 20},
+      {"3", "单机游戏", 7},  {"11", "棋牌", 9, EntryForm::OtherLinkClass},
+      {"4", "户外", 0},      {"12", "体育", 9, EntryForm::LineBreakInValue},
+      {"5", "娱乐", 63},     {"13", "科技", 9, EntryForm::TouchingTags},
+      {"6", "美食", 3},      {"7", "K-POP 한류 🎵", 12},
   };
   return categories;
 }
@@ -116,10 +123,15 @@ std::string CategoryPage() {
 }
 
 std::string LiveListResponse(std::string_view gameId, std::string_view page) {
-  const int requested = ToInt(page, 1);
+  int requested = ToInt(page, 1);
   const DemoCategory* category = FindCategory(ToInt(gameId, -1));
   const int rooms = category ? category->liveRooms : 0;
   const int totalPages = (rooms + kLiveListPageSize - 1) / kLiveListPageSize;
+  if (totalPages > 0 && requested > totalPages) requested = totalPages;
+  const bool asStrings = ToInt(gameId, 1) % 2 == 0;
+  auto counter = [asStrings](int value) {
+    return asStrings ? "\"" + std::to_string(value) + "\"" : std::to_string(value);
+  };
   std::string datas;
   if (category != nullptr && requested >= 1) {
     const long first = static_cast<long>(requested - 1) * kLiveListPageSize;
@@ -128,11 +140,10 @@ std::string LiveListResponse(std::string_view gameId, std::string_view page) {
       datas += RoomJson(MakeListedRoom(*category, static_cast<int>(i)), *category);
     }
   }
-  return "{\"status\":200,\"message\":\"\",\"data\":{\"page\":" + std::to_string(requested) +
+  return "{\"status\":200,\"message\":\"\",\"data\":{\"page\":" + counter(requested) +
          ",\"pageSize\":" + std::to_string(kLiveListPageSize) +
-         ",\"totalPage\":" + std::to_string(totalPages) +
-         ",\"totalCount\":" + std::to_string(rooms) + ",\"datas\":[" + datas +
-         "],\"time\":1765500000}}";
+         ",\"totalPage\":" + counter(totalPages) + ",\"totalCount\":" + std::to_string(rooms) +
+         ",\"datas\":[" + datas + "],\"time\":1765500000}}";
 }
 
 std::optional<DemoRoom> ListedRoom(std::string_view number) {
@@ -151,7 +162,15 @@ DemoResponse DirectoryResponse(const DemoRequest& request) {
     return HtmlResponse(404, NotFoundPage(request.target));
   DemoResponse response;
   response.headerLines = {"Content-Type: application/json; charset=utf-8"};
-  response.body = LiveListResponse(QueryValue(query, "gameId"), QueryValue(query, "page"));
+  const std::string gameId = QueryValue(query, "gameId");
+  if (gameId == kPrettyPrintedGameId) {
+    response.body =
+        "{\n  \"status\": 200,\n  \"data\": {\n    \"page\": 1,\n    \"totalPage\": 1,\n"
+        "    \"datas\": [{\"nick\": \"\\u8c03\\u8bd5\", \"profileRoom\": \"100100\"}]\n"
+        "  }\n}\n";
+    return response;
+  }
+  response.body = LiveListResponse(gameId, QueryValue(query, "page"));
   return response;
 }
 

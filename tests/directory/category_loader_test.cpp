@@ -63,6 +63,7 @@ TEST_F(CategoryLoaderTest, TheSitesCategoriesInPageOrder) {
   LoadCategories(state, window);
   std::vector<Text> ids, names;
   for (const auto& category : demo::DemoCategories()) {
+    if (category.form != demo::EntryForm::Listed) continue;  // skipped on purpose
     ids.push_back(category.gid);
     names.push_back(Cp936(category.name));
   }
@@ -71,13 +72,15 @@ TEST_F(CategoryLoaderTest, TheSitesCategoriesInPageOrder) {
   EXPECT_EQ(state.categoryNames, names);  // the recommendation after the block is not read
   EXPECT_EQ(window.comboEntries, names);
   EXPECT_EQ(window.SelectedComboPosition(), -1);
+  // Characters that code page 936 cannot hold arrive as "?".
+  EXPECT_EQ(state.categoryNames.back(), "K-POP ?? ?");
 }
 
 TEST_F(CategoryLoaderTest, ASecondLoadReplacesRatherThanAppends) {
   LoadCategories(state, window);
   window.selectedComboPosition = 2;
   LoadCategories(state, window);
-  EXPECT_EQ(state.categoryIds.size(), demo::DemoCategories().size());
+  EXPECT_EQ(state.categoryIds.size(), 7u);
   EXPECT_EQ(state.categoryNames.size(), state.categoryIds.size());
   EXPECT_EQ(window.comboEntries, state.categoryNames);
   EXPECT_EQ(window.SelectedComboPosition(), -1);

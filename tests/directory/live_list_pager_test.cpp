@@ -117,6 +117,26 @@ TEST_F(LiveListPagerTest, PagingForwardAndBack) {
   EXPECT_EQ(window.labels[Label::CurrentCategory], Cp936(demo::DemoCategories()[0].name));
 }
 
+TEST_F(LiveListPagerTest, TheSitesCountersAsStringsAndAPagePastTheLast) {
+  Choose(1);  // id 2: counters written as strings, 20 rooms on one page
+  EXPECT_EQ(state.currentPage, 1);
+  EXPECT_EQ(state.totalPages, 1);
+  EXPECT_EQ(window.streamerRows.size(), 20u);
+  ShowLiveList(state, window, FetchLiveList(state.siteOrigin, 1, 7));
+  EXPECT_EQ(state.currentPage, 3);  // the response names the last page
+  EXPECT_EQ(window.streamerRows.size(), 5u);
+}
+
+TEST_F(LiveListPagerTest, APrettyPrintedResponseIsUnreadable) {
+  const Text body = FetchLiveList(state.siteOrigin, 98, 1);
+  ASSERT_NE(body.find('\n'), std::string::npos);
+  window.streamerRows = {{"old", "", "", ""}};
+  ShowLiveList(state, window, body);
+  EXPECT_EQ(state.currentPage, 0);
+  EXPECT_EQ(state.totalPages, 0);
+  EXPECT_TRUE(window.streamerRows.empty());
+}
+
 TEST_F(LiveListPagerTest, AnEmptyCategory) {
   Choose(3);  // no live rooms: page 1 of 0
   EXPECT_TRUE(window.streamerRows.empty());

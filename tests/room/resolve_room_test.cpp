@@ -92,6 +92,26 @@ TEST_F(ResolveRoomTest, ALiveRoomListsOneRowPerQuality) {
   EXPECT_NE(state.pageText.find(Cp936("超清")), std::string::npos);
 }
 
+TEST_F(ResolveRoomTest, TheDemoSitesEdgeCaseRooms) {
+  struct Case {
+    std::string room;
+    Rows expected;
+  };
+  const std::vector<Case> cases = {
+      {"510510", {}},  // CR LF lines: the configuration decodes to nothing usable
+      {"520520", {}},  // cut at a ";" inside a string: it no longer parses
+      {"530530",
+       {{Cp936("蓝光4M"), ""}, {Cp936("超清"), "&ratio=2000"}, {Cp936("流畅"), "&ratio=500"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    window.sourceRows = {{"old", "x"}};
+    ResolveRoom(state, window, c.room);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(window.sourceRows, c.expected);
+  }
+}
+
 TEST_F(ResolveRoomTest, BroadcastStatesThatStopTheLookup) {
   struct Case {
     std::string room;
