@@ -23,9 +23,12 @@ std::string_view CategoryPattern() {
 }
 
 void LoadCategories(ProgramState& state, WindowOperations& window) {
+  LoadCategoriesFromPage(state, window, FetchPageText(state.siteOrigin + "/g"));
+}
+
+void LoadCategoriesFromPage(ProgramState& state, WindowOperations& window, const Text& page) {
   RegexMatcher matcher;
-  const Text page = Utf8ToGbk(FetchPageText(state.siteOrigin + "/g"));
-  const Text block = TextBetween(page, "<ul class=\"game-list clearfix\"", "</ul>");
+  const Text block = TextBetween(Utf8ToGbk(page), "<ul class=\"game-list clearfix\"", "</ul>");
   matcher.Create(kCategoryPattern, block, false, true, true);
 
   // A repeated load starts from empty lists and an empty combo box, so that every combo

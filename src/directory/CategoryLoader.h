@@ -4,6 +4,7 @@
 
 #include "app/ProgramState.h"
 #include "app/WindowOperations.h"
+#include "text/Text.h"
 
 namespace quillane {
 
@@ -12,5 +13,8 @@ std::string_view CategoryPattern();
 
 // Loads the site's categories into the two lists and the combo box (button 按钮2).
 void LoadCategories(ProgramState& state, WindowOperations& window);
+
+// The load's steps after the download: `page` is the category page as downloaded (UTF-8).
+void LoadCategoriesFromPage(ProgramState& state, WindowOperations& window, const Text& page);
 
 }  // namespace quillane

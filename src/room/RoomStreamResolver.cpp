@@ -1,7 +1,6 @@
 #include "room/RoomStreamResolver.h"
 
 #include "room/StreamAddressList.h"
-#include "script/JsonDocument.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
 #include "text/TextBetween.h"
@@ -13,8 +12,12 @@ void ResolveRoom(ProgramState& state, WindowOperations& window, const Text& room
   JsonDocument document;
   const Text room = roomText.empty() ? Text("lpl") : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
-  state.pageText = Utf8ToGbk(FetchPageText(state.siteOrigin + "/" + room));
+  ResolveRoomPage(state, window, document, FetchPageText(state.siteOrigin + "/" + room));
+}
 
+void ResolveRoomPage(ProgramState& state, WindowOperations& window, JsonDocument& document,
+                     const Text& page) {
+  state.pageText = Utf8ToGbk(page);
   const Text broadcastState = TextBetween(state.pageText, "\"state\":\"", "\"");
   if (broadcastState == "REPLAY") {
     static const Text replaying = Cp936("房间当前处于重播状态，不能解析流数据");
