@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,14 +33,25 @@ struct Hop {
   bool sendBody = true;
 };
 
-// What one perform collected.
+using Clock = std::chrono::steady_clock;
+
+// What one perform collected, and when bytes last moved.
 struct Received {
   Bytes body;
   Text headers;
   bool inHeaders = false;
   std::uint64_t maxBody = 0;
   bool bodyTooLarge = false;
+  CURL* handle = nullptr;
+  std::chrono::milliseconds idleLimit{0};
+  std::optional<Clock::time_point> lastActivity;  // set once the connection stands
+  curl_off_t lastSent = 0;
 };
+
+// Marks that bytes moved, once the connection stands (before, the connect time-out rules).
+void NoteActivity(Received& received) {
+  if (received.lastActivity) received.lastActivity = Clock::now();
+}
 
 bool IsHostByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
@@ -80,6 +92,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     received->bodyTooLarge = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
+  NoteActivity(*received);
   received->body.append(data, length);
   return length;
 }
@@ -90,6 +103,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* received = static_cast<Received*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
+  NoteActivity(*received);
   if (line.starts_with("HTTP/")) {
     received->headers.clear();
     received->inHeaders = true;
@@ -99,6 +113,25 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     if (line == "\r\n" || line == "\n") received->inHeaders = false;
   }
   return length;
+}
+
+// Ends a transfer on which no byte has moved for the idle limit. libcurl's own low-speed check
+// averages over several seconds and so fires late; this one counts from the last byte, or from
+// the moment the connection (TLS included) stood. Called by libcurl at least once a second.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+  auto* received = static_cast<Received*>(user);
+  const Clock::time_point now = Clock::now();
+  if (!received->lastActivity) {
+    curl_off_t ready = 0;
+    curl_easy_getinfo(received->handle, CURLINFO_PRETRANSFER_TIME_T, &ready);
+    if (ready > 0) received->lastActivity = now;
+    return 0;
+  }
+  if (sent != received->lastSent) {
+    received->lastSent = sent;
+    received->lastActivity = now;
+  }
+  return now - *received->lastActivity > received->idleLimit ? 1 : 0;
 }
 
 // The value of the block's first header line of that name (ASCII case ignored), trimmed.
@@ -222,10 +255,11 @@ void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, bool c
 
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(limits.connectTimeout.count()));
-  const long idleSeconds =
-      std::max<long>(1, static_cast<long>((limits.idleTimeout.count() + 999) / 1000));
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idleSeconds);
+  received.handle = handle;
+  received.idleLimit = limits.idleTimeout;
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &received);
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
 
   if (plan.useProcessCookies) {

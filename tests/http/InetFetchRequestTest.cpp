@@ -84,6 +84,13 @@ TEST_F(InetFetchRequest, TargetGoesOutAsWritten) {
   }
 }
 
+TEST_F(InetFetchRequest, QueryGluedToThePortIsNotSent) {
+  // The port is read up to its first non-digit and the path starts at a "/": there is none.
+  const InetResult result = InetFetch(At("?x=1"));
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(OnlyRequest().requestLine, "GET / HTTP/1.1");
+}
+
 TEST_F(InetFetchRequest, UpperCaseSchemeAndHostStillConnect) {
   const std::string url = "HTTPS://127.0.0.1:" + std::to_string(site().Port()) + "/lpl";
   const InetResult result = InetFetch(url);
