@@ -28,12 +28,16 @@ namespace json {
 struct DocumentState;
 }
 
+// The operations keep the order of the document's method table: Release (the destructor),
+// Clone, Init, Parse, ToJson, SetProperty, SetPropertyJson, SetPropertyNumber, GetNumber,
+// GetPropertyJson, GetText, GetObject, Count, Append, GetElementObject, GetElementText,
+// SetElement, RemoveElement, RemoveAtPath, Reset, SetRoot, Has, KeyNames, KindOf, Clear.
 class JsonDocument {
  public:
   // An empty object.
   JsonDocument();
   // Release: a clone that shares the value keeps it alive.
-  ~JsonDocument();
+  virtual ~JsonDocument();
   JsonDocument(JsonDocument&&) noexcept;
   JsonDocument& operator=(JsonDocument&&) noexcept;
   JsonDocument(const JsonDocument&) = delete;
@@ -41,60 +45,60 @@ class JsonDocument {
 
   // A second reference to the same value: a change through one shows through the other, until
   // Parse or Init gives one of them a value of its own.
-  JsonDocument Clone() const;
+  virtual JsonDocument Clone() const;
   // Starts over with a value of its own: an empty object.
-  void Init();
+  virtual void Init();
   // Replaces the value with the one the text holds. False (the value null) for text that is not
   // a literal, nests deeper than json::kMaxNestingDepth or is longer than json::kMaxTextBytes;
   // false also for the literals null and undefined and for empty text (the value undefined).
-  bool Parse(const Text& text);
+  virtual bool Parse(const Text& text);
   // The whole value as JSON; the empty text when the value is undefined.
-  Text ToJson() const;
+  virtual Text ToJson() const;
   // Sets member `key` to the string `value` as it is, or, with isExpression, to the literal that
   // `value` holds (empty: an empty object).
-  void SetProperty(const Text& key, const Text& value, bool isExpression = false);
+  virtual void SetProperty(const Text& key, const Text& value, bool isExpression = false);
   // Sets member `key` to the literal that `json` holds (empty: undefined).
-  void SetPropertyJson(const Text& key, const Text& json);
+  virtual void SetPropertyJson(const Text& key, const Text& json);
   // Sets member `key` to the number, rounded to 13 significant digits; NaN and infinities: no
   // change.
-  void SetPropertyNumber(const Text& key, double number);
+  virtual void SetPropertyNumber(const Text& key, double number);
   // The value at the path as a number: a string of digits converts, anything else gives 0.
-  double GetNumber(const Text& path) const;
+  virtual double GetNumber(const Text& path) const;
   // The value at the path as JSON; the empty text when it is absent.
-  Text GetPropertyJson(const Text& key) const;
+  virtual Text GetPropertyJson(const Text& key) const;
   // The value at the path: a number as printf "%.13g", a string as it is, the empty text for an
   // absent value, null, the empty path and any error. With asJson the value's JSON text.
-  Text GetText(const Text& path, bool asJson = false) const;
+  virtual Text GetText(const Text& path, bool asJson = false) const;
   // A new document holding a copy of the value at the path (through its JSON text).
-  JsonDocument GetObject(const Text& path) const;
+  virtual JsonDocument GetObject(const Text& path) const;
   // Elements of an array or members of an object; 1 for a string, number or boolean; -2 for
   // null or an absent last member; 0 when the path cannot be evaluated.
-  int Count(const Text& path = {}) const;
+  virtual int Count(const Text& path = {}) const;
   // Pushes the string `value` (or, with isExpression, the literal it holds; empty: nothing) onto
   // the array at the path, which first becomes an empty array when it is not one.
-  void Append(const Text& value, const Text& path = {}, bool isExpression = false);
+  virtual void Append(const Text& value, const Text& path = {}, bool isExpression = false);
   // A new document holding a copy of element `index` of the value at the path.
-  JsonDocument GetElementObject(int index, const Text& path = {}) const;
+  virtual JsonDocument GetElementObject(int index, const Text& path = {}) const;
   // Element `index` of the value at the path as text, or with asJson as JSON.
-  Text GetElementText(int index, const Text& path = {}, bool asJson = false) const;
+  virtual Text GetElementText(int index, const Text& path = {}, bool asJson = false) const;
   // Sets element (or member) `index` of the value to the string `value` or the literal it holds.
-  void SetElement(int index, const Text& value, bool isExpression = false);
+  virtual void SetElement(int index, const Text& value, bool isExpression = false);
   // Removes element `index` of the array value (a negative index counts from the end).
-  void RemoveElement(int index);
+  virtual void RemoveElement(int index);
   // Removes element n of the array at `prefix`, for a path prefix[n].
-  void RemoveAtPath(const Text& path);
+  virtual void RemoveAtPath(const Text& path);
   // KindAbsent and KindObject: an empty object; KindArray: an empty array; others: no change.
-  void Reset(JsonKind kind);
+  virtual void Reset(JsonKind kind);
   // Replaces the whole value with the string `value` or the literal it holds.
-  void SetRoot(const Text& value, bool isExpression = false);
+  virtual void SetRoot(const Text& value, bool isExpression = false);
   // True when the value at the path is neither null nor absent.
-  bool Has(const Text& path) const;
+  virtual bool Has(const Text& path) const;
   // The own member names (or present indexes) of the value at the path, in order; `names` is
   // replaced. Returns their number.
-  int KeyNames(std::vector<Text>& names, const Text& path = {}) const;
-  JsonKind KindOf(const Text& path = {}) const;
+  virtual int KeyNames(std::vector<Text>& names, const Text& path = {}) const;
+  virtual JsonKind KindOf(const Text& path = {}) const;
   // The value becomes an empty object.
-  void Clear();
+  virtual void Clear();
 
  private:
   explicit JsonDocument(std::shared_ptr<json::DocumentState> state);

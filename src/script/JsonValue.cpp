@@ -19,7 +19,7 @@ Object& Object::operator=(Object&&) noexcept = default;
 
 std::ptrdiff_t Object::IndexOf(StringView name) const {
   if (index_) {
-    const auto found = index_->find(String(name));
+    const auto found = index_->find(name);
     return found == index_->end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
   }
   for (std::size_t i = 0; i < members_.size(); ++i) {
@@ -47,7 +47,8 @@ void Object::Set(String name, Value value) {
   if (index_) {
     index_->emplace(name, static_cast<std::uint32_t>(members_.size()));
   } else if (members_.size() + 1 > kIndexThreshold) {
-    index_ = std::make_unique<std::unordered_map<String, std::uint32_t>>();
+    index_ =
+        std::make_unique<std::unordered_map<String, std::uint32_t, NameHash, std::equal_to<>>>();
     for (std::size_t k = 0; k < members_.size(); ++k)
       index_->emplace(members_[k].name, static_cast<std::uint32_t>(k));
     index_->emplace(name, static_cast<std::uint32_t>(members_.size()));

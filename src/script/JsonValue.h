@@ -5,6 +5,7 @@
 // (elements never assigned, which enumeration skips and the writer writes as null).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,12 @@ struct Member {
   Value value;
 };
 
+// Hashes names without copying them for a lookup.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(StringView name) const { return std::hash<StringView>{}(name); }
+};
+
 // Members in insertion order. A name given again keeps its first position and takes the new
 // value. Large objects get a hash index so that building one stays linear.
 struct Object {
@@ -87,7 +94,7 @@ struct Object {
   std::ptrdiff_t IndexOf(StringView name) const;
 
   std::vector<Member> members_;
-  std::unique_ptr<std::unordered_map<String, std::uint32_t>> index_;
+  std::unique_ptr<std::unordered_map<String, std::uint32_t, NameHash, std::equal_to<>>> index_;
 };
 
 // The undefined value, for lookups that find nothing.
