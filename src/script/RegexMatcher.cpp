@@ -178,13 +178,13 @@ std::shared_ptr<const RegexMatcher::Result> RegexMatcher::Run(const Expression& 
     if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc <= 0) return nullptr;  // a limit, or the engine out of memory
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+    const std::size_t start = ovector[0];
+    const std::size_t end = ovector[1];
+    if (start > end || end < offset) return nullptr;  // not a usable match (never expected)
     if (result->offsets.size() + result->slots > kMaxStoredOffsets) return nullptr;
     for (std::size_t i = 0; i < result->slots; ++i)
       result->offsets.push_back(i < 2 * static_cast<std::size_t>(rc) ? ovector[i] : PCRE2_UNSET);
     if (!expression.global) break;
-    const std::size_t start = ovector[0];
-    const std::size_t end = ovector[1];
-    if (start > end || end < offset) return nullptr;  // not a usable match (never expected)
     if (end > start) {
       offset = end;
     } else {

@@ -1,0 +1,43 @@
+// Feeds arbitrary bytes to UnescapeUnicode and Utf16BytesToText. Nothing may crash or hang, no
+// result may hold a zero byte, and text without escapes must come back as the code page
+// converter reads it.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "text/CodePage.h"
+#include "text/UnescapeUnicode.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Text that holds nothing the decoding rewrites: no escape, no line break, no apostrophe or its
+// stand-in, no placeholder.
+bool IsPlain(std::string_view text, const quillane::Text& converted) {
+  for (const char c : text) {
+    if (c == '\0' || c == '\\' || c == '%' || c == '{' || c == '\r' || c == '\n' || c == '\'')
+      return false;
+  }
+  return !text.empty() && !converted.empty() &&
+         converted.find("\xA1\xAF") == quillane::Text::npos &&
+         converted.find("{$}") == quillane::Text::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const quillane::Text decoded = quillane::UnescapeUnicode(input);
+  Check(decoded.find('\0') == quillane::Text::npos);
+  const quillane::Text converted = quillane::WideToCodePage(quillane::GbkToWide(input));
+  if (IsPlain(input, converted)) Check(decoded == converted);
+  const quillane::Text read = quillane::Utf16BytesToText(input);
+  Check(read.find('\0') == quillane::Text::npos);
+  Check(read.size() <= size);
+  return 0;
+}
