@@ -10,7 +10,8 @@ packages=(
   xvfb xauth xdotool fonts-wqy-microhei imagemagick
   tinyproxy-bin
   clang libclang-rt-14-dev
-  ca-certificates locales
+  ca-certificates
+  locales locales
 )
 
 missing=()
