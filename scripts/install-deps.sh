@@ -10,8 +10,7 @@ packages=(
   xvfb xauth xdotool fonts-wqy-microhei imagemagick
   tinyproxy-bin
   clang libclang-rt-14-dev
-  ca-certificates
-  locales locales
+  ca-certificates locales
 )
 
 missing=()
