@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found; to run the window on a virtual one: xvfb-run -a bash scripts/run.sh $*" >&2
+  echo "No display found; to run the window on a virtual one: xvfb-run -a bash scripts/run.sh${*:+ $*}" >&2
   exit 1
 fi
 

@@ -69,7 +69,8 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
     return command;
   }
   if (verb == "live") {
-    if (operands.empty() || operands.size() > 2) return Refuse(command, "live takes POSITION [PAGE]");
+    if (operands.empty() || operands.size() > 2)
+      return Refuse(command, "live takes POSITION [PAGE]");
     if (!ReadCount(operands[0], command.position)) {
       return Refuse(command, "POSITION is a number from 0, got \"" + operands[0] + "\"");
     }

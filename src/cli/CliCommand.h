@@ -18,10 +18,10 @@ struct CliCommand {
   CliAction action = CliAction::Usage;
   StartOptions start;
   bool json = false;
-  std::string room;  // UTF-8, as given; empty when omitted
-  int position = 0;  // live: the combo position of the category, from 0
-  int page = 1;      // live: the page wanted, from 1
-  std::string error; // for Usage: what was wrong
+  std::string room;   // UTF-8, as given; empty when omitted
+  int position = 0;   // live: the combo position of the category, from 0
+  int page = 1;       // live: the page wanted, from 1
+  std::string error;  // for Usage: what was wrong
 };
 
 extern const char* const kCliUsage;

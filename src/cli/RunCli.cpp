@@ -30,7 +30,8 @@ int ReportMessages(const ConsoleWindow& window, bool json, std::ostream& out, st
     }
     out << "{\"message\": " << JsonString(joined) << "}\n";
   } else {
-    for (const Text& message : window.Messages()) err << caption << ConsoleCell(message) << '\n';
+    for (const Text& message : window.Messages())
+      err << caption << ConsoleCell(message) << '\n';
   }
   return kExitMessage;
 }
