@@ -21,6 +21,24 @@ std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) 
   return copy;
 }
 
+// Blanks, control bytes and bytes of 0x80 and above as %XX, the rest as written: a request line
+// holds none of them raw.
+std::string EscapeForRequestLine(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F) {
+      escaped += '%';
+      escaped += kHex[u >> 4];
+      escaped += kHex[u & 0x0F];
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 std::optional<ComAddress> ParseComAddress(std::string_view url) {
@@ -44,13 +62,11 @@ std::optional<ComAddress> ParseComAddress(std::string_view url) {
   address.host = text::ToLower(*host);
   address.port = text::ToInteger(*port);
   if (address.port < 1 || address.port > 65535) return std::nullopt;
-  // The full URL carries the escaped path and query; the target is what follows the origin.
-  const auto full = Part(parsed.get(), CURLUPART_URL);
-  const auto path = Part(parsed.get(), CURLUPART_PATH, CURLU_URLENCODE);
-  if (!full || !path) return std::nullopt;
-  address.target = *path;
-  if (const auto query = Part(parsed.get(), CURLUPART_QUERY, CURLU_URLENCODE)) {
-    address.target += "?" + *query;
+  const auto path = Part(parsed.get(), CURLUPART_PATH);
+  if (!path) return std::nullopt;
+  address.target = EscapeForRequestLine(*path);
+  if (const auto query = Part(parsed.get(), CURLUPART_QUERY)) {
+    address.target += "?" + EscapeForRequestLine(*query);
   }
   return address;
 }

@@ -15,7 +15,7 @@ struct ComAddress {
   bool secure = false;
   Text host;              // lower case
   std::int32_t port = 0;  // the given port, else the scheme's
-  Text target;            // path and query as sent (blanks as %20); no fragment
+  Text target;            // path and query as sent (blanks and bytes >= 0x80 as %XX); no fragment
 };
 
 // nullopt for an address the request object would reject: no http or https scheme, no host,

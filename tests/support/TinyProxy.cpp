@@ -50,7 +50,7 @@ bool Accepts(std::uint16_t port) {
 
 }  // namespace
 
-TinyProxy::TinyProxy() {
+TinyProxy::TinyProxy(const std::string& basicAuthUser, const std::string& basicAuthPassword) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quillane-proxy-XXXXXX";
@@ -65,6 +65,10 @@ TinyProxy::TinyProxy() {
                         << "LogLevel Connect\n"
                         << "LogFile \"" << directory_ << "/tinyproxy.log\"\n"
                         << "Allow 127.0.0.1\n";
+  if (!basicAuthUser.empty()) {
+    std::ofstream(config, std::ios::app)
+        << "BasicAuth " << basicAuthUser << " " << basicAuthPassword << "\n";
+  }
   std::string program = "tinyproxy";
   std::string foreground = "-d";
   std::string configFlag = "-c";

@@ -13,8 +13,10 @@ namespace quillane::support {
 
 class TinyProxy {
  public:
-  // Throws std::runtime_error when tinyproxy is missing or does not come up.
-  TinyProxy();
+  // Throws std::runtime_error when tinyproxy is missing or does not come up. With a user name,
+  // the proxy serves only requests that carry these Basic credentials.
+  explicit TinyProxy(const std::string& basicAuthUser = {},
+                     const std::string& basicAuthPassword = {});
   ~TinyProxy();
   TinyProxy(const TinyProxy&) = delete;
   TinyProxy& operator=(const TinyProxy&) = delete;
