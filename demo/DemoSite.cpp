@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "Channel.h"
+#include "DirectoryPages.h"
 #include "EngineRoutes.h"
 #include "RequestReader.h"
 #include "SelfSignedCertificate.h"
@@ -244,6 +245,8 @@ void DemoSite::ResetRoutes() {
 
 void DemoSite::InstallOwnRoutes() {
   InstallEngineRoutes(*this);
+  Route("", "/g", DirectoryResponse);
+  Route("", "/cache.php", DirectoryResponse);
 }
 
 void DemoSite::Stop() {

@@ -1,0 +1,28 @@
+#pragma once
+
+// The command-line options both front ends share: where the site is and which certificates to
+// trust for it. Nothing else about the program is configurable.
+
+#include <string>
+#include <vector>
+
+#include "text/Text.h"
+
+namespace quillane {
+
+struct StartOptions {
+  Text siteOrigin;                     // HTTPS origin without a trailing slash
+  std::string caFile;                  // PEM file of trusted certificates; empty: the system's
+  std::vector<std::string> arguments;  // the rest of the command line, in order
+  std::string error;                   // why the command line was refused; empty when it was not
+};
+
+// Reads "--site ORIGIN" and "--ca-file PEM" (also --site=ORIGIN, --ca-file=PEM) among the leading
+// options: those before the first argument that does not start with "--", and before "--".
+// Other leading options and everything from there on stay in arguments, "--" included, so that
+// a front end can read its own options the same way. The origin defaults to DefaultSiteOrigin();
+// one that is not https:// is refused so that certificates are always checked, and trailing
+// slashes are dropped. A CA file that cannot be read is refused.
+StartOptions ParseStartOptions(const std::vector<std::string>& args);
+
+}  // namespace quillane

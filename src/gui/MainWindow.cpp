@@ -1,0 +1,233 @@
+#include "gui/MainWindow.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "gui/PressLabel.h"
+#include "gui/QtText.h"
+#include "gui/ReportView.h"
+#include "text/Literals.h"
+
+namespace quillane {
+
+namespace {
+
+// A Chinese literal of the program, for Qt.
+QString Chinese(std::string_view utf8) {
+  return ToQString(Cp936(utf8));
+}
+
+// A bold font of the given pixel height in a face that has simplified Chinese glyphs: the first
+// installed of some common faces, else the first face that declares the script, else the default.
+QFont ChineseBoldFont(int pixelHeight) {
+  QFont font;
+  const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+  QStringList faces;
+  for (const char* preferred : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC",
+                                "Microsoft YaHei", "SimSun"}) {
+    if (installed.contains(QString::fromLatin1(preferred))) faces << QString::fromLatin1(preferred);
+  }
+  if (faces.isEmpty() && !installed.isEmpty()) faces << installed.first();
+  if (!faces.isEmpty()) font.setFamilies(faces);
+  font.setPixelSize(pixelHeight);
+  font.setBold(true);
+  return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+  setWindowTitle(Chinese("Quillane     By：Tevlar"));
+  CreateControls();
+  ConnectEvents();
+  // Frame-less platforms keep this size; showEvent takes a real frame off the client area.
+  setFixedSize(kOuterWidth, kOuterHeight);
+  move(kLeft, kTop);
+}
+
+void MainWindow::CreateControls() {
+  struct LabelSpec {
+    const char* name;
+    const char* text;
+    QRect place;
+    QColor colour;
+    int boldPixels;  // 0: the default font
+  };
+  const QColor red(255, 0, 0);
+  const QColor blue(0, 0, 255);
+  const QColor grey(128, 128, 128);
+  const QColor black(0, 0, 0);
+  auto makeLabel = [this](QLabel* label, const LabelSpec& spec) {
+    label->setObjectName(Chinese(spec.name));
+    label->setText(Chinese(spec.text));
+    label->setGeometry(spec.place);
+    label->setTextFormat(Qt::PlainText);  // texts from the site are never markup
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetTextColour(label, spec.colour);
+    if (spec.boldPixels > 0) label->setFont(ChineseBoldFont(spec.boldPixels));
+    return label;
+  };
+
+  makeLabel(new QLabel(this), {"标签1", "房间号:", QRect(6, 11, 48, 24), black, 0});
+  roomEdit_ = new QLineEdit(this);
+  roomEdit_->setObjectName(Chinese("房间号"));
+  roomEdit_->setGeometry(63, 12, 128, 24);
+  roomButton_ = new QPushButton(Chinese("获取"), this);
+  roomButton_->setObjectName(Chinese("按钮1"));
+  roomButton_->setGeometry(198, 7, 80, 32);
+  makeLabel(new QLabel(this), {"标签2", "分类:", QRect(336, 14, 40, 24), black, 0});
+  categoryCombo_ = new QComboBox(this);
+  categoryCombo_->setObjectName(Chinese("组合框1"));
+  categoryCombo_->setGeometry(384, 14, 120, 20);
+  categoryCombo_->setEditable(false);
+  categoryCombo_->setInsertPolicy(QComboBox::InsertAtBottom);
+  categoryButton_ = new QPushButton(Chinese("获取分类"), this);
+  categoryButton_->setObjectName(Chinese("按钮2"));
+  categoryButton_->setGeometry(512, 6, 80, 32);
+  makeLabel(new QLabel(this), {"标签3", "当前分类:", QRect(280, 48, 80, 24), red, 16});
+  categoryName_ = makeLabel(new QLabel(this), {"标签4", "", QRect(360, 47, 144, 24), red, 16});
+
+  streamers_ = new ReportView({{Chinese("主播"), 100},
+                               {Chinese("直播标题"), 280},
+                               {Chinese("在线人数"), 80},
+                               {Chinese("房间号"), 80}},
+                              this);
+  streamers_->setObjectName(Chinese("主播列表"));
+  streamers_->setGeometry(8, 75, 603, 162);
+
+  previousPage_ = new PressLabel(this);
+  makeLabel(previousPage_, {"上一页", "上一页", QRect(364, 242, 64, 22), blue, 14});
+  previousPage_->setCursor(Qt::PointingHandCursor);
+  currentPage_ = makeLabel(new QLabel(this), {"当前页", "", QRect(444, 248, 16, 16), red, 14});
+  totalPages_ = makeLabel(new QLabel(this), {"总页数", "", QRect(462, 248, 26, 16), grey, 14});
+  nextPage_ = new PressLabel(this);
+  makeLabel(nextPage_, {"下一页", "下一页", QRect(510, 242, 64, 22), blue, 14});
+  nextPage_->setCursor(Qt::PointingHandCursor);
+
+  sources_ = new ReportView({{Chinese("画质"), 60}, {Chinese("地址"), 530}}, this);
+  sources_->setObjectName(Chinese("源地址"));
+  sources_->setGeometry(5, 275, 603, 186);
+}
+
+void MainWindow::ConnectEvents() {
+  // Only these seven: no key of the edit box (Enter included) starts anything, and the combo
+  // box's own index changes (when it is filled) are not the user's pick.
+  connect(roomButton_, &QPushButton::clicked, this,
+          [this] { Deliver(WindowEvent::RoomButtonClicked); });
+  connect(categoryButton_, &QPushButton::clicked, this,
+          [this] { Deliver(WindowEvent::CategoryButtonClicked); });
+  connect(categoryCombo_, &QComboBox::activated, this,
+          [this] { Deliver(WindowEvent::CategoryChosen); });
+  connect(previousPage_, &PressLabel::leftButtonPressed, this,
+          [this] { Deliver(WindowEvent::PreviousPagePressed); });
+  connect(nextPage_, &PressLabel::leftButtonPressed, this,
+          [this] { Deliver(WindowEvent::NextPagePressed); });
+  connect(streamers_, &ReportView::leftButtonDoubleClicked, this,
+          [this] { Deliver(WindowEvent::StreamerDoubleClicked); });
+  connect(sources_, &ReportView::leftButtonDoubleClicked, this,
+          [this] { Deliver(WindowEvent::SourceDoubleClicked); });
+}
+
+void MainWindow::SetEventHandler(EventHandler handler) {
+  handler_ = std::move(handler);
+}
+
+void MainWindow::Deliver(WindowEvent event) {
+  if (handler_) handler_(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The outer size is fixed; where the platform draws a frame, the client area gives way.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  setFixedSize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+}
+
+ReportView* MainWindow::View(ListView list) const {
+  return list == ListView::Streamers ? streamers_ : sources_;
+}
+
+QLabel* MainWindow::LabelOf(Label label) const {
+  switch (label) {
+    case Label::CurrentCategory:
+      return categoryName_;
+    case Label::CurrentPage:
+      return currentPage_;
+    case Label::TotalPages:
+      return totalPages_;
+  }
+  return categoryName_;
+}
+
+Text MainWindow::RoomEditText() {
+  return ToText(roomEdit_->text());
+}
+
+void MainWindow::SetLabelText(Label label, const Text& text) {
+  LabelOf(label)->setText(ToQString(text));
+}
+
+void MainWindow::AppendComboEntry(const Text& text) {
+  // Qt selects the first entry an empty combo box gets; the list control selects nothing.
+  const bool wasEmpty = categoryCombo_->count() == 0;
+  const QSignalBlocker blocker(categoryCombo_);
+  categoryCombo_->addItem(ToQString(text));
+  if (wasEmpty) categoryCombo_->setCurrentIndex(-1);
+}
+
+void MainWindow::ClearCombo() {
+  const QSignalBlocker blocker(categoryCombo_);
+  categoryCombo_->clear();
+}
+
+int MainWindow::SelectedComboPosition() {
+  return categoryCombo_->currentIndex();
+}
+
+void MainWindow::DeleteAllRows(ListView list) {
+  View(list)->setRowCount(0);
+}
+
+int MainWindow::AppendRow(ListView list) {
+  return View(list)->AppendRow();
+}
+
+void MainWindow::SetCell(ListView list, int row, int column, const Text& text) {
+  View(list)->SetCellText(row, column, ToQString(text));
+}
+
+Text MainWindow::CellText(ListView list, int row, int column) {
+  return ToText(View(list)->CellText(row, column));
+}
+
+int MainWindow::SelectedRow(ListView list) {
+  return View(list)->SelectedRow();
+}
+
+void MainWindow::ShowMessage(const Text& text) {
+  static const QString caption = Chinese("信息：");
+  // No owner window, modal for the whole program: the handler waits here until OK is pressed.
+  QMessageBox box(QMessageBox::Critical, caption, ToQString(text), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
+void MainWindow::SetClipboardText(const Text& text) {
+  QGuiApplication::clipboard()->setText(ToQString(text));
+}
+
+}  // namespace quillane

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "app/Events.h"
+#include "app/WindowOperations.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillane {
+
+class PressLabel;
+class ReportView;
+
+// The program's one window: fixed controls at fixed places, no layout. It turns the seven
+// events it handles into WindowEvents for the handler and serves the window operations; texts
+// cross between code page 936 and Qt's UTF-16 here and nowhere else.
+class MainWindow : public QWidget, public WindowOperations {
+ public:
+  using EventHandler = std::function<void(WindowEvent)>;
+
+  // The outer size (frame included) and place on the screen.
+  static constexpr int kOuterWidth = 619;
+  static constexpr int kOuterHeight = 505;
+  static constexpr int kLeft = 50;
+  static constexpr int kTop = 50;
+
+  MainWindow();
+
+  // Receives the window's events; until one is set they do nothing.
+  void SetEventHandler(EventHandler handler);
+
+  Text RoomEditText() override;
+  void SetLabelText(Label label, const Text& text) override;
+  void AppendComboEntry(const Text& text) override;
+  void ClearCombo() override;
+  int SelectedComboPosition() override;
+  void DeleteAllRows(ListView list) override;
+  int AppendRow(ListView list) override;
+  void SetCell(ListView list, int row, int column, const Text& text) override;
+  Text CellText(ListView list, int row, int column) override;
+  int SelectedRow(ListView list) override;
+  void ShowMessage(const Text& text) override;
+  void SetClipboardText(const Text& text) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectEvents();
+  void Deliver(WindowEvent event);
+  ReportView* View(ListView list) const;
+  QLabel* LabelOf(Label label) const;
+
+  EventHandler handler_;
+  QLineEdit* roomEdit_ = nullptr;
+  QPushButton* roomButton_ = nullptr;
+  QPushButton* categoryButton_ = nullptr;
+  QComboBox* categoryCombo_ = nullptr;
+  QLabel* categoryName_ = nullptr;
+  QLabel* currentPage_ = nullptr;
+  QLabel* totalPages_ = nullptr;
+  PressLabel* previousPage_ = nullptr;
+  PressLabel* nextPage_ = nullptr;
+  ReportView* streamers_ = nullptr;
+  ReportView* sources_ = nullptr;
+};
+
+}  // namespace quillane

@@ -1,0 +1,118 @@
+// The console front end's command line: what is refused (exit 2) and what each form means.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/ProgramState.h"
+#include "cli/CliCommand.h"
+
+namespace quillane {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CliCommand, RefusesWhatIsNotItsForm) {
+  const Args cases[] = {
+      {},
+      {"--json"},
+      {"rooms"},
+      {"--verbose", "room"},
+      {"room", "1", "2"},
+      {"categories", "x"},
+      {"live"},
+      {"live", "-1"},
+      {"live", "1x"},
+      {"live", "1", "0"},
+      {"live", "1", "2", "3"},
+      {"live", "1234567890"},
+      {"--site"},
+      {"--site", "http://127.0.0.1:8080", "room"},
+      {"--site", "https://", "room"},
+      {"--site=live.example.com", "room"},
+      {"--ca-file", "/nonexistent/ca.pem", "room"},
+      {"--ca-file"},
+  };
+  for (const Args& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CliCommand command = ParseCliCommand(args);
+    EXPECT_EQ(command.action, CliAction::Usage);
+    EXPECT_FALSE(command.error.empty());
+  }
+}
+
+TEST(CliCommand, ReadsTheRoomForm) {
+  struct Case {
+    Args args;
+    bool json;
+    std::string room;
+  };
+  const Case cases[] = {
+      {{"room"}, false, ""},
+      {{"room", "123"}, false, "123"},
+      {{"--json", "room", " 123 "}, true, " 123 "},
+      {{"room", "--json"}, false, "--json"},  // after the command everything is an operand
+      {{"room", "-5"}, false, "-5"},
+      {{"--json", "--", "room", "房间"}, true, "房间"},
+      {{"room", ""}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliCommand command = ParseCliCommand(c.args);
+    ASSERT_EQ(command.action, CliAction::Room) << command.error;
+    EXPECT_EQ(command.json, c.json);
+    EXPECT_EQ(command.room, c.room);
+    EXPECT_EQ(command.start.siteOrigin, DefaultSiteOrigin());
+    EXPECT_EQ(command.start.caFile, "");
+  }
+}
+
+TEST(CliCommand, ReadsTheDirectoryForms) {
+  struct Case {
+    Args args;
+    CliAction action;
+    int position;
+    int page;
+  };
+  const Case cases[] = {
+      {{"categories"}, CliAction::Categories, 0, 1},
+      {{"live", "0"}, CliAction::Live, 0, 1},
+      {{"live", "12", "3"}, CliAction::Live, 12, 3},
+      {{"live", "007", "010"}, CliAction::Live, 7, 10},
+      {{"--help"}, CliAction::Help, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliCommand command = ParseCliCommand(c.args);
+    ASSERT_EQ(command.action, c.action) << command.error;
+    EXPECT_EQ(command.position, c.position);
+    EXPECT_EQ(command.page, c.page);
+  }
+}
+
+TEST(CliCommand, ReadsTheSiteAndTheCaFile) {
+  const std::string pem = testing::TempDir() + "cli_command_test_ca.pem";
+  std::ofstream(pem) << "not checked here\n";
+  struct Case {
+    Args args;
+    std::string origin;
+  };
+  const Case cases[] = {
+      {{"--site", "https://127.0.0.1:8443", "--ca-file", pem, "room"}, "https://127.0.0.1:8443"},
+      {{"--ca-file=" + pem, "--site=https://127.0.0.1:8443/", "room"}, "https://127.0.0.1:8443"},
+      {{"--site", "https://mirror.example.org//", "--ca-file", pem, "--json", "room"},
+       "https://mirror.example.org"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliCommand command = ParseCliCommand(c.args);
+    ASSERT_EQ(command.action, CliAction::Room) << command.error;
+    EXPECT_EQ(command.start.siteOrigin, c.origin);
+    EXPECT_EQ(command.start.caFile, pem);
+  }
+  std::remove(pem.c_str());
+}
+
+}  // namespace
+}  // namespace quillane

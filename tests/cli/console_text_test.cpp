@@ -1,0 +1,51 @@
+// How texts reach the console: UTF-8 cells without tabs or line breaks, JSON string literals.
+
+#include <gtest/gtest.h>
+
+#include "cli/ConsoleText.h"
+#include "text/Literals.h"
+
+namespace quillane {
+namespace {
+
+TEST(ConsoleText, CellsAreUtf8WithoutTabsOrLineBreaks) {
+  struct Case {
+    Text text;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a\tb\r\nc", "a b  c"},
+      {"\t", " "},
+      {Cp936("超清\t蓝光"), "超清 蓝光"},
+      {"https://h/x.flv?a=1&b=2", "https://h/x.flv?a=1&b=2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ConsoleCell(c.text), c.cell);
+  }
+}
+
+TEST(ConsoleText, JsonStringsEscapeQuotesBackslashesAndControls) {
+  struct Case {
+    std::string utf8;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"\"", R"("\"")"},
+      {"\\", R"("\\")"},
+      {"a\nb\rc\td", R"("a\nb\rc\td")"},
+      {std::string("\x01\x1f", 2), R"("\u0001\u001f")"},
+      {"/", R"("/")"},
+      {"超清", "\"超清\""},
+      {"\x7f", "\"\x7f\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(JsonString(c.utf8), c.json);
+  }
+}
+
+}  // namespace
+}  // namespace quillane
