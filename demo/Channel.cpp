@@ -23,7 +23,7 @@ Channel::Channel(int fd, SSL_CTX* tls, const std::atomic<bool>& stopping)
 
 Channel::~Channel() {
   if (ssl_ != nullptr) {
-    SSL_shutdown(ssl_);
+    if (!reset_) SSL_shutdown(ssl_);
     SSL_free(ssl_);
   }
   ::close(fd_);
@@ -96,6 +96,12 @@ bool Channel::Pause(std::chrono::milliseconds duration) {
     if (ready > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return false;
   }
   return !stopping_;
+}
+
+void Channel::ResetOnClose() {
+  reset_ = true;
+  const linger abort{1, 0};  // a zero linger time turns close() into a reset
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
 }
 
 }  // namespace quillane::demo

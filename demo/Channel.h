@@ -37,11 +37,16 @@ class Channel {
   // Waits `duration`; false when the site stops or the peer has gone meanwhile.
   bool Pause(std::chrono::milliseconds duration);
 
+  // Makes the close a reset: what is still unsent is dropped and the peer gets a TCP RST
+  // instead of an orderly end (no TLS close notify either).
+  void ResetOnClose();
+
  private:
   bool WaitReadable(std::chrono::milliseconds idle);
 
   int fd_;
   SSL* ssl_ = nullptr;
+  bool reset_ = false;
   const std::atomic<bool>& stopping_;
 };
 

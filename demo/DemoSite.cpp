@@ -119,6 +119,10 @@ bool WriteResponse(Channel& channel, const DemoResponse& response, bool headRequ
       if (!channel.WriteAll(*piece)) return false;
     }
   }
+  if (response.resetAfterBody) {
+    channel.ResetOnClose();
+    return false;
+  }
   return !(closeAfter || delimitedByClose);
 }
 

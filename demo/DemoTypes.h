@@ -44,6 +44,9 @@ struct DemoResponse {
   // The Content-Length to announce when `piece` is set; nullopt: none, the connection's end
   // ends the body.
   std::optional<std::uint64_t> contentLength;
+  // After the body and its pieces the connection is torn down with a reset (TCP RST), as by a
+  // server that fails in the middle of an answer.
+  bool resetAfterBody = false;
 };
 
 using DemoHandler = std::function<DemoResponse(const DemoRequest&)>;

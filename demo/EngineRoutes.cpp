@@ -99,6 +99,13 @@ void InstallEngineRoutes(DemoSite& site) {
     response.piece = [](std::size_t) -> std::optional<std::string> { return std::nullopt; };
     return response;
   });
+  site.Route("", "/engine/reset", [](const DemoRequest&) {
+    DemoResponse response = Text(200, Generated(0, 1024));
+    response.contentLength = 4 * 1024;
+    response.piece = [](std::size_t) -> std::optional<std::string> { return std::nullopt; };
+    response.resetAfterBody = true;
+    return response;
+  });
   site.Route("", "/engine/huge", [](const DemoRequest& request) {
     const unsigned long long total = Number(request.Query(), "bytes", 1024 * 1024);
     DemoResponse response = Text(200, "");

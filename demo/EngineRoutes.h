@@ -18,6 +18,7 @@ class DemoSite;
 //   /engine/cookie-lines              the Cookie lines that arrived, one per line
 //   /engine/slow                      8 KiB in 1 KiB pieces 50 ms apart
 //   /engine/stall                     announces 4 KiB, sends 1 KiB, then nothing
+//   /engine/reset                     announces 4 KiB, sends 1 KiB, then resets the connection
 //   /engine/huge?bytes=N&length=0     N bytes (default 1 MiB); length=0: no Content-Length
 //   /engine/zero                      a body with a zero byte inside
 //   /engine/empty                     an empty body

@@ -1,0 +1,55 @@
+#include "SilentServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace quillane::support {
+
+SilentServer::SilentServer() {
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listenFd_, 16) != 0 ||
+      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    throw std::runtime_error("silent server: cannot listen");
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { AcceptLoop(); });
+}
+
+SilentServer::~SilentServer() {
+  stopping_ = true;
+  thread_.join();
+  ::close(listenFd_);
+  const std::lock_guard lock(heldMutex_);
+  for (const int fd : held_)
+    ::close(fd);
+}
+
+std::string SilentServer::Origin(bool secure) const {
+  return std::string(secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
+// Polls in short steps so that the destructor is never kept waiting.
+void SilentServer::AcceptLoop() {
+  while (!stopping_) {
+    pollfd entry{listenFd_, POLLIN, 0};
+    if (::poll(&entry, 1, 50) <= 0) continue;
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    ++accepted_;
+    const std::lock_guard lock(heldMutex_);
+    held_.push_back(fd);
+  }
+}
+
+}  // namespace quillane::support
