@@ -1,5 +1,8 @@
 #include "directory/CategoryLoader.h"
 
+#include <algorithm>
+
+#include "app/ListLimits.h"
 #include "room/RoomStreamResolver.h"
 #include "script/RegexMatcher.h"
 #include "text/CodePage.h"
@@ -37,7 +40,8 @@ void LoadCategoriesFromPage(ProgramState& state, WindowOperations& window, const
   state.categoryNames.clear();
   window.ClearCombo();
 
-  const int matches = matcher.MatchCount();
+  // One category per entry, up to the window's limit of entries.
+  const int matches = std::min(matcher.MatchCount(), kMaxListEntries);
   if (matches == 0) {
     static const Text failed = Cp936("分类解析失败!请检查网络连接状况");
     window.ShowMessage(failed);

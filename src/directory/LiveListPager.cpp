@@ -1,7 +1,9 @@
 #include "directory/LiveListPager.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "app/ListLimits.h"
 #include "http/ComFetch.h"
 #include "script/JsonDocument.h"
 #include "text/Literals.h"
@@ -70,7 +72,8 @@ void ShowLiveList(ProgramState& state, WindowOperations& window, const Text& res
   window.SetLabelText(Label::TotalPages, "/" + text::IntegerToText(state.totalPages));
 
   window.DeleteAllRows(ListView::Streamers);
-  const int rooms = document.Count("data.datas");
+  // One row per room, up to the window's limit of entries.
+  const int rooms = std::min(document.Count("data.datas"), kMaxListEntries);
   for (int i = 0; i < rooms; ++i) {
     const Text prefix = "data.datas[" + text::IntegerToText(i) + "].";
     const int row = window.AppendRow(ListView::Streamers);

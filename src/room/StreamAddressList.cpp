@@ -1,5 +1,8 @@
 #include "room/StreamAddressList.h"
 
+#include <algorithm>
+
+#include "app/ListLimits.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 #include "text/UnescapeUnicode.h"
@@ -43,7 +46,8 @@ void ListStreamAddresses(Text& pageText, JsonDocument& document, WindowOperation
 
   const Text base = BaseAddress(document);
   window.DeleteAllRows(ListView::Sources);
-  const int variants = document.Count("stream.vMultiStreamInfo");
+  // One row per variant, up to the window's limit of entries.
+  const int variants = std::min(document.Count("stream.vMultiStreamInfo"), kMaxListEntries);
   for (int j = 0; j < variants; ++j) {
     const Text bitRatePath = VariantPath(j, "iBitRate");
     Text rowAddress = base;
