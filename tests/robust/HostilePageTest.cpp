@@ -18,7 +18,9 @@
 #include "script/JsonDocument.h"
 #include "script/JsonLimits.h"
 #include "support/HostilePages.h"
+#include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
+#include "support/ServedPages.h"
 #include "text/Literals.h"
 
 namespace quillane {
@@ -312,6 +314,39 @@ TEST_F(HostileLiveList, PagingAtTheLargestPage) {
   EXPECT_EQ(
       LiveListAddress("https://o", 1, std::int64_t{state.currentPage} + 1),
       "https://o/cache.php?m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=2147483648");
+}
+
+// Numbers whose size matters on the wire: the room text and the category id go into addresses.
+class HostileNumbersOnTheWire : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    state.siteOrigin = site().Origin();
+  }
+
+  ProgramState state;
+  RecordingWindow window;
+};
+
+TEST_F(HostileNumbersOnTheWire, ATwentyDigitRoomNumberIsAskedForAsTyped) {
+  support::ServePage(
+      "/12345678901234567890",
+      support::RoomPageWith(support::ConfigWithVariants(R"([{"sDisplayName":"a","iBitRate":0}])")));
+  ResolveRoom(state, window, "12345678901234567890");
+  EXPECT_EQ(OnlyRequest().target, "/12345678901234567890");
+  EXPECT_EQ(window.sourceRows, (Rows{{"a", kAlAddress}}));
+}
+
+TEST_F(HostileNumbersOnTheWire, ATwentyDigitCategoryIdAsksForTheLargestId) {
+  // The id is read as a 32-bit integer, which saturates rather than wrapping to a negative id.
+  state.categoryIds = {"12345678901234567890"};
+  state.categoryNames = {"big"};
+  window.comboEntries = {"big"};
+  window.selectedComboPosition = 0;
+  SelectCategory(state, window);
+  EXPECT_EQ(OnlyRequest().Query(),
+            "m=LiveList&do=getLiveListByPage&gameId=2147483647&tagAll=0&page=1");
+  EXPECT_EQ(window.labels[Label::CurrentCategory], "big");
 }
 
 }  // namespace
