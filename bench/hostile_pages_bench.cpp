@@ -96,6 +96,14 @@ void BM_RoomConfiguration100MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomConfiguration100MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The largest configuration the body limit lets through (TransferLimits::maxBodyBytes).
+void BM_RoomConfigurationAtTheBodyLimit(benchmark::State& state) {
+  const std::string name(std::size_t{255} << 20, 'n');
+  ResolvePage(state, hostile::RoomPageWith(hostile::ConfigWithVariants(
+                         "[{\"sDisplayName\":\"" + name + "\",\"iBitRate\":1}]")));
+}
+BENCHMARK(BM_RoomConfigurationAtTheBodyLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ConfigurationNested100k(benchmark::State& state) {
   ResolvePage(state,
               hostile::RoomPageWith(hostile::ConfigWithVariants(hostile::NestedArrays(100000))));
