@@ -121,8 +121,8 @@ int RunLive(const CliCommand& command, ProgramState& state, ConsoleWindow& windo
   const std::vector<Row>& rows = window.Rows(ListView::Streamers);
   if (command.json) {
     out << "{\"category\": " << JsonString(GbkToUtf8(window.LabelText(Label::CurrentCategory)))
-        << ", \"page\": " << JsonString(GbkToUtf8(window.LabelText(Label::CurrentPage)))
-        << ", \"pages\": " << JsonString(GbkToUtf8(window.LabelText(Label::TotalPages)))
+        << ", \"page\": " << JsonString(std::to_string(state.currentPage))
+        << ", \"pages\": " << JsonString(std::to_string(state.totalPages))
         << ", \"rooms\": ";
     WriteJsonRows(rows, {"nick", "title", "viewers", "room"}, out);
     out << "}\n";
