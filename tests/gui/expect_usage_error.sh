@@ -3,10 +3,11 @@
 # line on stderr, and nothing on stdout.
 program=$1
 shift
-out=$("$program" "$@" 2>/tmp/expect_usage_error.$$)
+err_file=$(mktemp)
+out=$("$program" "$@" 2>"$err_file")
 status=$?
-err=$(cat /tmp/expect_usage_error.$$)
-rm -f /tmp/expect_usage_error.$$
+err=$(cat "$err_file")
+rm -f "$err_file"
 printf '%s\n' "$err"
 [ "$status" -eq 2 ] || { echo "exit status $status, not 2"; exit 1; }
 [ -z "$out" ] || { echo "unexpected output: $out"; exit 1; }
