@@ -1,0 +1,75 @@
+// JsonDocument on arbitrary text: Parse, write, parse the writing, write again; the two writings
+// must agree. Queries and changes on a path taken from the input must not crash.
+//
+// Input: the first byte gives the length of the path (modulo 64) that follows it; the rest is
+// the document text. Both are code page 936 texts, so they end at their first zero byte.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "script/JsonDocument.h"
+#include "text/TextOps.h"
+
+namespace {
+
+using quillane::JsonDocument;
+using quillane::Text;
+
+// Writing, parsing the writing and writing again gives the same text.
+void CheckRoundTrip(const JsonDocument& document) {
+  const Text first = document.ToJson();
+  if (first.size() > quillane::json::kMaxTextBytes) return;
+  JsonDocument again;
+  again.Parse(first);
+  if (again.ToJson() != first) std::abort();
+}
+
+void Query(const JsonDocument& document, const Text& path) {
+  document.Count(path);
+  document.GetText(path);
+  document.GetText(path, true);
+  document.KindOf(path);
+  document.Has(path);
+  document.GetNumber(path);
+  document.GetPropertyJson(path);
+  std::vector<Text> names;
+  document.KeyNames(names, path);
+  CheckRoundTrip(document.GetObject(path));
+  document.GetElementText(0, path);
+  document.GetElementText(-1, path, true);
+  CheckRoundTrip(document.GetElementObject(1, path));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t pathLength = std::min<std::size_t>(data[0] % 64, input.size());
+  const Text path = quillane::text::BytesToText(input.substr(0, pathLength));
+  const Text text = quillane::text::BytesToText(input.substr(pathLength));
+
+  JsonDocument document;
+  document.Parse(text);
+  CheckRoundTrip(document);
+  Query(document, path);
+  Query(document, {});
+
+  // Changes through a clone show in the document and keep its writing stable.
+  JsonDocument clone = document.Clone();
+  clone.SetPropertyJson(path, text);
+  clone.Append(text, path, true);
+  clone.SetProperty(path, text);
+  clone.SetElement(2, text, true);
+  CheckRoundTrip(document);
+  clone.RemoveAtPath(path);
+  clone.RemoveElement(-1);
+  clone.SetRoot(text, true);
+  CheckRoundTrip(document);
+  Query(document, path);
+  return 0;
+}
