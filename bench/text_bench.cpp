@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "MedianRatio.h"
 #include "text/CodePage.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
@@ -81,7 +79,8 @@ BENCHMARK(BM_Find);
 // A marker whose first byte ("<") is on every line: each candidate is compared.
 void BM_FindCommonFirstByte(benchmark::State& state) {
   const std::string& page = GbkPage();
-  for (auto _ : state) benchmark::DoNotOptimize(quillane::text::Find(page, "</body>"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(quillane::text::Find(page, "</body>"));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_FindCommonFirstByte);
@@ -103,42 +102,8 @@ void BM_ReplaceLineBreaks(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceLineBreaks);
 
-// Keeps the median time of each benchmark so that main can print the conversion ratio.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=9";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  if (std::none_of(args.begin(), args.end(), [](const char* a) {
-        return std::string(a).rfind("--benchmark_repetitions", 0) == 0;
-      })) {
-    args.push_back(repetitions.data());
-    args.push_back(aggregates.data());
-  }
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.medians.find("BM_Utf8ToGbk");
-  const auto iconvTime = reporter.medians.find("BM_IconvUtf8ToCp936");
-  if (ours != reporter.medians.end() && iconvTime != reporter.medians.end()) {
-    std::printf("Utf8ToGbk median time / iconv median time: %.3f (%s)\n",
-                ours->second / iconvTime->second,
-                ours->second <= iconvTime->second ? "at least as fast" : "SLOWER than iconv");
-  }
-  benchmark::Shutdown();
-  return 0;
+  return quillane::bench::RunAndCompare(argc, argv, "BM_Utf8ToGbk", "BM_IconvUtf8ToCp936", 1.0);
 }

@@ -5,6 +5,11 @@ target_compile_features(quillane_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(quillane_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports -Wrestrict for ordinary std::string concatenation when optimising
+  # (GCC bug 105329); the warning has no true positives in this code base.
+  target_compile_options(quillane_options INTERFACE -Wno-restrict)
+endif()
 if(QUILLANE_WERROR)
   target_compile_options(quillane_options INTERFACE -Werror)
 endif()

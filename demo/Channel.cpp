@@ -76,6 +76,15 @@ bool Channel::WriteAll(std::string_view data) {
   return true;
 }
 
+void Channel::Drain() {
+  char buffer[16 * 1024];
+  for (std::size_t dropped = 0; dropped < 4 * 1024 * 1024;) {
+    const std::size_t got = ReadSome(buffer, sizeof buffer, std::chrono::milliseconds(200));
+    if (got == 0) return;
+    dropped += got;
+  }
+}
+
 bool Channel::Pause(std::chrono::milliseconds duration) {
   const auto end = std::chrono::steady_clock::now() + duration;
   while (std::chrono::steady_clock::now() < end) {

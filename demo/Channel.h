@@ -30,6 +30,10 @@ class Channel {
 
   bool WriteAll(std::string_view data);
 
+  // Reads and drops what the peer still sends (up to a limit) before the connection closes, so
+  // that an answer sent before the request was read whole is not lost to a reset.
+  void Drain();
+
   // Waits `duration`; false when the site stops or the peer has gone meanwhile.
   bool Pause(std::chrono::milliseconds duration);
 

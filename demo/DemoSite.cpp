@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 
 #include "Channel.h"
+#include "DirectoryPages.h"
 #include "EngineRoutes.h"
 #include "RequestReader.h"
 #include "SelfSignedCertificate.h"
@@ -162,7 +164,11 @@ SSL_CTX* MakeTlsContext(const CertificatePem& pem) {
   return context;
 }
 
-void SetSocketTimeouts(int fd) {
+// Answers go out in several writes (head, body, pieces): without TCP_NODELAY each would wait
+// for the client's delayed acknowledgement.
+void SetSocketOptions(int fd) {
+  const int yes = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   timeval timeout{30, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -239,6 +245,8 @@ void DemoSite::ResetRoutes() {
 
 void DemoSite::InstallOwnRoutes() {
   InstallEngineRoutes(*this);
+  Route("", "/g", DirectoryResponse);
+  Route("", "/cache.php", DirectoryResponse);
 }
 
 void DemoSite::Stop() {
@@ -279,7 +287,7 @@ void DemoSite::AcceptLoop() {
       if ((entry.revents & POLLIN) == 0) continue;
       const int fd = ::accept4(entry.fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
-      SetSocketTimeouts(fd);
+      SetSocketOptions(fd);
       const bool secure = entry.fd == listenFd_;
       const std::lock_guard lock(connectionsMutex_);
       Connection& connection = connections_.emplace_back();
@@ -305,6 +313,7 @@ void DemoSite::Serve(Connection& connection, bool secure) {
           DemoResponse refusal =
               HtmlResponse(outcome.refusalStatus, ErrorPage(outcome.refusalStatus));
           WriteResponse(channel, refusal, false, true);
+          channel.Drain();
           break;
         }
         const DemoRequest& request = outcome.request;

@@ -50,12 +50,22 @@ bool ParseHead(RecordedRequest& request) {
          line.compare(last + 1, std::string::npos, "HTTP/1.0") == 0;
 }
 
+// A request head is text: a control byte other than CR, LF and tab means the peer speaks
+// something else (a TLS hello on the plain port), and waiting for a blank line is pointless.
+bool LooksLikeText(std::string_view bytes) {
+  return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\r' && u != '\n' && u != '\t') || u == 0x7F;
+  });
+}
+
 }  // namespace
 
 ReadOutcome ReadRequest(Channel& channel, std::string& carry) {
   std::size_t headEnd;
   while ((headEnd = carry.find("\r\n\r\n")) == std::string::npos) {
     if (carry.size() > kMaxRequestHead) return Refuse(431);
+    if (!LooksLikeText(carry)) return Refuse(400);
     if (!ReadMore(channel, carry)) return {};
   }
   if (headEnd + 4 > kMaxRequestHead) return Refuse(431);

@@ -1,5 +1,9 @@
 #include "SiteContent.h"
 
+#include "DirectoryPages.h"
+#include "PageFiller.h"
+#include "PlayerConfig.h"
+
 namespace quillane::demo {
 namespace {
 
@@ -144,6 +148,8 @@ std::string RoomPage(const DemoRoom& room) {
           "  </section>\n"
           "</main>\n";
   page += RoomDataScript(room);
+  page += RoomPageFiller(room);
+  if (room.state == "ON") page += PlayerConfigScript(room);
   page += PageFoot();
   return page;
 }
@@ -195,6 +201,8 @@ DemoResponse PageForPath(std::string_view path) {
   if (path.size() > 1 && path.front() == '/' && path.find('/', 1) == std::string_view::npos) {
     const std::string_view roomText = path.substr(1);
     if (const DemoRoom* room = FindRoom(roomText)) return HtmlResponse(200, RoomPage(*room));
+    if (const auto listed = ListedRoom(roomText)) return HtmlResponse(200, RoomPage(*listed));
+    if (const auto edge = EdgeCaseRoom(roomText)) return HtmlResponse(200, RoomPage(*edge));
     return HtmlResponse(404, NotFoundPage(roomText));
   }
   return HtmlResponse(404, NotFoundPage(path));

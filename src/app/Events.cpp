@@ -1,5 +1,7 @@
 #include "app/Events.h"
 
+#include "directory/CategoryLoader.h"
+#include "directory/LiveListPager.h"
 #include "room/RoomStreamResolver.h"
 
 namespace quillane {
@@ -27,11 +29,17 @@ void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEven
     case WindowEvent::SourceDoubleClicked:
       window.SetClipboardText(SelectedCell(window, ListView::Sources, kAddressColumn));
       return;
-    // Attached, and silent until the category loader and the live-list pager exist.
     case WindowEvent::CategoryButtonClicked:
+      LoadCategories(state, window);
+      return;
     case WindowEvent::CategoryChosen:
+      SelectCategory(state, window);
+      return;
     case WindowEvent::PreviousPagePressed:
+      PreviousPage(state, window);
+      return;
     case WindowEvent::NextPagePressed:
+      NextPage(state, window);
       return;
   }
 }

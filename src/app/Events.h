@@ -18,7 +18,7 @@ enum class WindowEvent {
   SourceDoubleClicked,    // double-click in 源地址 (on a row or on its empty area)
 };
 
-// Runs the event's operation to its end. Events whose operation does not exist yet do nothing.
+// Runs the event's operation to its end.
 void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEvent event);
 
 }  // namespace quillane

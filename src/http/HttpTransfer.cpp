@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "http/CurlGlobal.h"
 #include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
+#include "http/Url.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -32,14 +34,25 @@ struct Hop {
   bool sendBody = true;
 };
 
-// What one perform collected.
+using Clock = std::chrono::steady_clock;
+
+// What one perform collected, and when bytes last moved.
 struct Received {
   Bytes body;
   Text headers;
   bool inHeaders = false;
   std::uint64_t maxBody = 0;
   bool bodyTooLarge = false;
+  CURL* handle = nullptr;
+  std::chrono::milliseconds idleLimit{0};
+  std::optional<Clock::time_point> lastActivity;  // set once the connection stands
+  curl_off_t lastSent = 0;
 };
+
+// Marks that bytes moved, once the connection stands (before, the connect time-out rules).
+void NoteActivity(Received& received) {
+  if (received.lastActivity) received.lastActivity = Clock::now();
+}
 
 bool IsHostByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
@@ -80,6 +93,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     received->bodyTooLarge = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
+  NoteActivity(*received);
   received->body.append(data, length);
   return length;
 }
@@ -90,6 +104,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   auto* received = static_cast<Received*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
+  NoteActivity(*received);
   if (line.starts_with("HTTP/")) {
     received->headers.clear();
     received->inHeaders = true;
@@ -99,6 +114,25 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     if (line == "\r\n" || line == "\n") received->inHeaders = false;
   }
   return length;
+}
+
+// Ends a transfer on which no byte has moved for the idle limit. libcurl's own low-speed check
+// averages over several seconds and so fires late; this one counts from the last byte, or from
+// the moment the connection (TLS included) stood. Called by libcurl at least once a second.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+  auto* received = static_cast<Received*>(user);
+  const Clock::time_point now = Clock::now();
+  if (!received->lastActivity) {
+    curl_off_t ready = 0;
+    curl_easy_getinfo(received->handle, CURLINFO_PRETRANSFER_TIME_T, &ready);
+    if (ready > 0) received->lastActivity = now;
+    return 0;
+  }
+  if (sent != received->lastSent) {
+    received->lastSent = sent;
+    received->lastActivity = now;
+  }
+  return now - *received->lastActivity > received->idleLimit ? 1 : 0;
 }
 
 // The value of the block's first header line of that name (ASCII case ignored), trimmed.
@@ -154,13 +188,10 @@ std::string ProxyUrl(std::string_view proxy) {
 }
 
 void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
-  const Text verb = [&] {
-    static constexpr std::string_view kVerbs[] = {"GET",     "POST",   "HEAD",  "PUT",
-                                                  "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-    return Text(kVerbs[hop.methodIndex]);
-  }();
+  const Text verb = RequestMethod(hop.methodIndex);
   switch (hop.methodIndex) {
     case 0:
+      if (hop.sendBody && !body.empty()) break;  // a GET carries a body only when given one
       curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
       return;
     case 2:
@@ -180,10 +211,10 @@ void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
   if (hop.methodIndex != 1) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
 }
 
-// Sets every option of one hop on a freshly reset handle.
-void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, curl_slist* headers,
-                  const Text& agent, const std::string& caFile, const TransferLimits& limits,
-                  Received& received) {
+// Sets every option of one hop on a new or freshly reset handle.
+void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, bool crossOrigin,
+                  curl_slist* headers, const Text& agent, const std::string& caFile,
+                  const TransferLimits& limits, Received& received) {
   curl_easy_setopt(handle, CURLOPT_URL, hop.curlUrl.c_str());
   if (hop.requestTarget)
     curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, hop.requestTarget->c_str());
@@ -195,28 +226,49 @@ void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, curl_s
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   ApplyMethod(handle, hop, plan.body);
 
-  const bool viaProxy = !plan.proxy.empty() && (plan.secure || !hop.secure);
+  const bool viaProxy =
+      !plan.proxy.empty() && (plan.proxyForEveryScheme || plan.secure || !hop.secure);
   const std::string proxy = viaProxy ? ProxyUrl(plan.proxy) : std::string();
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());  // "" also ignores the environment
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
   curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (viaProxy && !plan.proxyUser.empty()) {
+    // libcurl sends them to the proxy only: with the request for plain HTTP, with CONNECT for TLS.
+    curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, plan.proxyUser.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, plan.proxyPassword.c_str());
+  }
 
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  if (plan.checkCertificates) {
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.empty()) {
+      curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+      curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+    }
+  } else {
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
   }
 
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(limits.connectTimeout.count()));
-  const long idleSeconds =
-      std::max<long>(1, static_cast<long>((limits.idleTimeout.count() + 999) / 1000));
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, idleSeconds);
+  received.handle = handle;
+  received.idleLimit = limits.idleTimeout;
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &received);
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
 
-  if (plan.useProcessCookies) AttachProcessCookieStore(handle);
+  if (plan.useProcessCookies) {
+    AttachProcessCookieStore(handle);
+  } else if (plan.cookieShare != nullptr) {
+    curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(plan.cookieShare));
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+  }
+  // libcurl writes it into its own Cookie line, after the jar's cookies, so one line goes out.
+  if (plan.cookieLine && !crossOrigin)
+    curl_easy_setopt(handle, CURLOPT_COOKIE, plan.cookieLine->c_str());
 
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
@@ -307,9 +359,7 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
   std::optional<Hop> hop = FirstHop(plan);
   if (!hop) return outcome;
   EnsureCurlGlobalInit();
-  HandlePtr handle(curl_easy_init(), &curl_easy_cleanup);
-  if (!handle) return outcome;
-  const TransferLimits limits = CurrentTransferLimits();
+  const TransferLimits limits = plan.limits.value_or(CurrentTransferLimits());
   const std::string caFile = TrustedCaFile();
   // The agent goes into a header line: a line break would start another one.
   const Text agent = plan.agent.substr(0, std::min(plan.agent.find('\r'), plan.agent.find('\n')));
@@ -323,12 +373,25 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     if (!valid) return outcome;
     Received received;
     received.maxBody = limits.maxBodyBytes;
-    curl_easy_reset(handle.get());
-    ConfigureHop(handle.get(), plan, *hop, headers.get(), agent, caFile, limits, received);
-    if (curl_easy_perform(handle.get()) != CURLE_OK || received.bodyTooLarge) return outcome;
+    // A fresh handle per hop: libcurl 7.88 keeps a cookie-file entry across curl_easy_reset
+    // and loses it, so a reused handle leaks on every redirect. A caller's handle is kept
+    // instead (its connections carry over): a null cookie file frees that entry before the
+    // reset, and the cookies stay in the caller's share.
+    HandlePtr ownHandle(nullptr, &curl_easy_cleanup);
+    CURL* handle = static_cast<CURL*>(plan.handle);
+    if (handle != nullptr) {
+      curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+      curl_easy_reset(handle);
+    } else {
+      ownHandle.reset(curl_easy_init());
+      handle = ownHandle.get();
+    }
+    if (handle == nullptr) return outcome;
+    ConfigureHop(handle, plan, *hop, crossOrigin, headers.get(), agent, caFile, limits, received);
+    if (curl_easy_perform(handle) != CURLE_OK || received.bodyTooLarge) return outcome;
 
     long status = 0;
-    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     std::optional<Hop> next;
     if (plan.followRedirects && IsRedirectStatus(status)) {
       if (const auto location = HeaderOf(received.headers, "Location");

@@ -4,8 +4,10 @@
 // loop, under the process's transfer limits. The caller has already built every text it sends.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "http/TransferLimits.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -16,12 +18,25 @@ struct TransferPlan {
   std::int32_t port = 0;  // ... on this port (0: the scheme's default)
   Text target;            // the request target of the first hop, sent exactly as it stands
   int methodIndex = 0;    // RequestMethod index, already within 0..7
-  Bytes body;             // sent by every method but GET and HEAD
+  Bytes body;             // sent by every method but HEAD (by GET only when not empty)
   Text headerBlock;       // lines joined by CR LF, sent in order
   Text agent;             // the User-Agent, unless the block carries its own line
   Text proxy;             // "host:port"; empty for a direct connection
   bool useProcessCookies = true;
   bool followRedirects = true;
+
+  // Settings of the second engine. Their defaults leave the exchange as described above.
+  void* handle = nullptr;       // a caller's CURL easy handle, kept afterwards with its
+                                // connections; null: a handle of the exchange's own
+  void* cookieShare = nullptr;  // a caller's CURLSH cookie jar, used when the process's is not
+  // Sent as the Cookie line (after the jar's cookies, in the same line) on hops to the first
+  // origin; set even when empty.
+  std::optional<Text> cookieLine;
+  std::optional<TransferLimits> limits;  // nullopt: the process's limits
+  bool proxyForEveryScheme = false;      // the proxy also carries TLS when the first hop is plain
+  Text proxyUser;                        // Basic credentials for the proxy, when not empty
+  Text proxyPassword;
+  bool checkCertificates = true;  // false: TLS without any certificate or host name check
 };
 
 struct TransferOutcome {

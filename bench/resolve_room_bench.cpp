@@ -1,0 +1,90 @@
+// The whole room lookup on a 1 MiB live room page from the local site against a bare libcurl
+// GET of the same page, in the same run (target: at most 1.5 times the bare GET).
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+#include "DemoSite.h"
+#include "MedianRatio.h"
+#include "PlayerConfig.h"
+#include "SiteContent.h"
+#include "http/TlsTrust.h"
+#include "room/RoomStreamResolver.h"
+#include "support/CheckingWindow.h"
+
+namespace {
+
+// The live room's page grown to 1 MiB by more of its own kind of markup before the player.
+std::string OneMebibyteRoomPage() {
+  const quillane::demo::DemoRoom& room = *quillane::demo::FindRoom("100100");
+  std::string page = quillane::demo::RoomPage(room);
+  const std::size_t player = page.find("<script data-fixed");
+  std::string padding;
+  const std::string line =
+      "<li class=\"rec-item\"><a href=\"/700001\" "
+      "title=\"今晚不下播\"><span>主播</span></a></li>\r\n";
+  while (page.size() + padding.size() < (1u << 20))
+    padding += line;
+  page.insert(player, padding);
+  return page;
+}
+
+quillane::demo::DemoSite& Site() {
+  static const std::unique_ptr<quillane::demo::DemoSite> site = [] {
+    auto started = std::make_unique<quillane::demo::DemoSite>();
+    const std::string page = OneMebibyteRoomPage();
+    started->Route("GET", "/bigroom", [page](const quillane::demo::DemoRequest&) {
+      return quillane::demo::HtmlResponse(200, page);
+    });
+    quillane::SetTrustedCaFile(started->CaFile());
+    return started;
+  }();
+  return *site;
+}
+
+void BM_ResolveRoom(benchmark::State& state) {
+  quillane::ProgramState program;
+  program.siteOrigin = Site().Origin();
+  quillane::support::CheckingWindow window;
+  for (auto _ : state) {
+    quillane::ResolveRoom(program, window, "bigroom");
+    if (window.sourceRows != 3) state.SkipWithError("the lookup listed no streams");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
+}
+BENCHMARK(BM_ResolveRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// A new handle per GET, as the engine makes one per exchange.
+void BM_BareCurlGet(benchmark::State& state) {
+  const std::string url = Site().Origin() + "/bigroom";
+  const std::string ca = Site().CaFile();
+  for (auto _ : state) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(curl) != CURLE_OK || body.size() < (1u << 20))
+      state.SkipWithError("the GET failed");
+    curl_easy_cleanup(curl);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
+}
+BENCHMARK(BM_BareCurlGet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  return quillane::bench::RunAndCompare(argc, argv, "BM_ResolveRoom", "BM_BareCurlGet", 1.5);
+}

@@ -1,0 +1,144 @@
+#include "http/ComFetch.h"
+
+#include <memory>
+#include <utility>
+
+#include "http/ComRequestHeaders.h"
+#include "http/ComTimeouts.h"
+#include "http/ComUrl.h"
+#include "http/HeaderCookies.h"
+#include "http/HttpTransfer.h"
+#include "http/TransferLimits.h"
+#include "http/Url.h"
+#include "text/TextOps.h"
+
+namespace quillane {
+namespace {
+
+// The status code of a raw header block's status line ("HTTP/1.1 404 Not Found"); 0 without one.
+int StatusOf(std::string_view headers) {
+  if (!headers.starts_with("HTTP/")) return 0;
+  const std::size_t blank = headers.find(' ');
+  if (blank == std::string_view::npos) return 0;
+  int status = 0;
+  for (std::size_t i = blank + 1; i < headers.size() && i < blank + 4; ++i) {
+    const char c = headers[i];
+    if (c < '0' || c > '9') return 0;
+    status = status * 10 + (c - '0');
+  }
+  return status;
+}
+
+// The header lines of a raw block without its status line, each ending in CR LF as the request
+// object gave them, also where the server ended a line with LF alone: the cookie collection
+// splits at CR LF.
+Text HeaderLinesWithoutStatusLine(std::string_view headers) {
+  Text lines;
+  std::size_t start = headers.find('\n');
+  if (start == std::string_view::npos) return lines;
+  for (++start; start < headers.size();) {
+    std::size_t end = headers.find('\n', start);
+    if (end == std::string_view::npos) end = headers.size();
+    std::string_view line = headers.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.append(line);
+    lines += "\r\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The header lines the request carries, in the order the request object would send them. The
+// Cookie value is taken out: libcurl sends it in its own Cookie line beside the client's jar.
+RequestHeaderStore SetHeaders(const ComRequest& request, std::string_view block) {
+  RequestHeaderStore store;
+  if (request.cookies) store.Set("Cookie", *request.cookies);
+  for (const auto& [name, value] : HeaderSettings(block))
+    store.Set(name, value);
+  return store;
+}
+
+}  // namespace
+
+ComResult ComFetch(const ComRequest& request) {
+  ComResult result;
+  result.cookies = request.cookies;
+  result.extraHeaders = request.extraHeaders;
+
+  const int method = EffectiveMethodIndex(request.method);
+  std::unique_ptr<ComClient> ownClient;
+  ComClient* client = request.requestObject;
+  if (client == nullptr) {
+    ownClient = std::make_unique<ComClient>();
+    client = ownClient.get();
+  }
+  // No request object: nothing is sent and nothing is written.
+  if (!client->Valid()) return result;
+
+  TransferPlan plan;
+  plan.handle = client->NativeHandle();
+  plan.useProcessCookies = false;
+  plan.cookieShare = client->CookieShare();
+  plan.methodIndex = method;
+  plan.followRedirects = !request.noRedirect;
+  plan.checkCertificates = false;  // the request object ignored every certificate error
+
+  TransferLimits limits = CurrentTransferLimits();
+  const ComTimeouts timeouts = ComTimeoutsFor(request.timeoutSeconds);
+  limits.connectTimeout = timeouts.connect;
+  limits.idleTimeout = timeouts.transfer;
+  plan.limits = limits;
+
+  plan.proxy = request.proxy;
+  plan.proxyForEveryScheme = true;
+  if (!request.proxy.empty() && !request.proxyUser.empty() &&
+      request.proxyAuthMode.value_or(1) == 1) {
+    plan.proxyUser = request.proxyUser;
+    plan.proxyPassword = request.proxyPassword;
+  }
+
+  const std::optional<ComAddress> address = ParseComAddress(request.url);
+
+  Text block = request.completeHeaders.value_or(true)
+                   ? CompleteComHeaders(request.extraHeaders, request.url, method)
+                   : request.extraHeaders;
+  block = NormalizeHeaders(block);
+  result.extraHeaders = block;
+
+  RequestHeaderStore headers = SetHeaders(request, block);
+  if (const Text* cookie = headers.Find("Cookie")) {
+    plan.cookieLine = *cookie;
+    headers.Remove("Cookie");
+  }
+  plan.headerBlock = headers.Block();
+  plan.body = request.postBytes.empty() ? Bytes(request.postText) : request.postBytes;
+
+  // An address the request object rejects sends nothing; the outputs are those of no response.
+  if (address) {
+    plan.secure = address->secure;
+    plan.host = address->host;
+    plan.port = address->port;
+    plan.target = address->target;
+    TransferOutcome outcome = RunTransfer(plan);
+    result.completed = outcome.completed;
+    result.body = std::move(outcome.body);
+    result.status = StatusOf(outcome.responseHeaders);
+    result.responseHeaders = HeaderLinesWithoutStatusLine(outcome.responseHeaders);
+  }
+
+  result.responseCookies = CollectSetCookies(result.responseHeaders);
+  if (request.mergeCookies.value_or(true) && request.cookies.has_value()) {
+    const MergedCookies merged = MergeCookies(*request.cookies, result.responseCookies);
+    result.cookies = merged.merged;
+    result.responseCookies = merged.merged;
+  }
+  return result;
+}
+
+ComResult ComFetch(std::string_view url) {
+  ComRequest request;
+  request.url = Text(url);
+  return ComFetch(request);
+}
+
+}  // namespace quillane

@@ -1,0 +1,83 @@
+#include "http/ComRequestHeaders.h"
+
+#include <algorithm>
+
+#include "http/HeaderCookies.h"
+#include "text/TextOps.h"
+
+namespace quillane {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+bool HasControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F;
+  });
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return text::ToLower(a) == text::ToLower(b);
+}
+
+}  // namespace
+
+Text CompleteComHeaders(std::string_view extraHeaders, std::string_view url, int methodIndex) {
+  Text block(extraHeaders);
+  // Each test looks at the block as it stands, lines appended before included.
+  if (text::Find(block, "Accept:") == -1) block += "\r\nAccept: */*";
+  if (text::Find(block, "Referer:") == -1) block += "\r\nReferer: " + Text(url);
+  if (text::Find(block, "Accept-Language:") == -1) block += "\r\nAccept-Language: zh-cn";
+  if (text::Find(block, "User-Agent:") == -1) block += "\r\nUser-Agent: " + Text(ComUserAgent);
+  if (methodIndex == 1 && text::Find(block, "Content-Type:") == -1) {
+    block += "\r\nContent-Type: application/x-www-form-urlencoded";
+  }
+  return block;
+}
+
+std::vector<std::pair<Text, Text>> HeaderSettings(std::string_view block) {
+  std::vector<std::pair<Text, Text>> settings;
+  if (text::Find(block, kCrLf) == -1) {
+    settings.emplace_back(HeaderName(block), HeaderValue(block));
+    return settings;
+  }
+  for (const Text& piece : text::Split(block, kCrLf)) {
+    if (!piece.empty()) settings.emplace_back(HeaderName(piece), HeaderValue(piece));
+  }
+  return settings;
+}
+
+bool RequestHeaderStore::Set(std::string_view name, std::string_view value) {
+  if (name.empty() || HasControlByte(name) || HasControlByte(value)) return false;
+  const auto existing = std::find_if(lines_.begin(), lines_.end(),
+                                     [&](const auto& line) { return SameName(line.first, name); });
+  if (existing != lines_.end()) {
+    lines_.erase(existing);
+    if (value.empty()) return true;  // an empty value clears a header that is set
+  }
+  lines_.emplace_back(Text(name), Text(value));
+  return true;
+}
+
+const Text* RequestHeaderStore::Find(std::string_view name) const {
+  for (const auto& line : lines_) {
+    if (SameName(line.first, name)) return &line.second;
+  }
+  return nullptr;
+}
+
+void RequestHeaderStore::Remove(std::string_view name) {
+  std::erase_if(lines_, [&](const auto& line) { return SameName(line.first, name); });
+}
+
+Text RequestHeaderStore::Block() const {
+  Text block;
+  for (const auto& [name, value] : lines_) {
+    if (!block.empty()) block += kCrLf;
+    block += name + ": " + value;
+  }
+  return block;
+}
+
+}  // namespace quillane

@@ -1,0 +1,51 @@
+#pragma once
+
+// A window for fuzz targets and benchmarks: it keeps only counts, and stops the program at once
+// when an operation hands it a text with a zero byte (a text never holds one) or a cell outside
+// the rows and columns it has.
+
+#include <cstdlib>
+#include <string>
+
+#include "app/WindowOperations.h"
+
+namespace quillane::support {
+
+class CheckingWindow : public WindowOperations {
+ public:
+  int sourceRows = 0;
+  int streamerRows = 0;
+  int comboEntries = 0;
+  int messages = 0;
+
+  Text RoomEditText() override { return {}; }
+  void SetLabelText(Label, const Text& text) override { Check(text); }
+  void AppendComboEntry(const Text& text) override {
+    Check(text);
+    ++comboEntries;
+  }
+  void ClearCombo() override { comboEntries = 0; }
+  int SelectedComboPosition() override { return comboEntries > 0 ? 0 : -1; }
+  void DeleteAllRows(ListView list) override { Rows(list) = 0; }
+  int AppendRow(ListView list) override { return Rows(list)++; }
+  void SetCell(ListView list, int row, int column, const Text& text) override {
+    Check(text);
+    const int columns = list == ListView::Streamers ? 4 : 2;
+    if (row < 0 || row >= Rows(list) || column < 0 || column >= columns) std::abort();
+  }
+  Text CellText(ListView, int, int) override { return {}; }
+  int SelectedRow(ListView) override { return -1; }
+  void ShowMessage(const Text& text) override {
+    Check(text);
+    ++messages;
+  }
+  void SetClipboardText(const Text& text) override { Check(text); }
+
+ private:
+  int& Rows(ListView list) { return list == ListView::Streamers ? streamerRows : sourceRows; }
+  static void Check(const Text& text) {
+    if (text.find('\0') != std::string::npos) std::abort();
+  }
+};
+
+}  // namespace quillane::support

@@ -1,0 +1,36 @@
+#include "support/LocalSite.h"
+
+#include <memory>
+
+#include "http/InetFetch.h"
+#include "http/TlsTrust.h"
+#include "http/TransferLimits.h"
+
+namespace quillane::support {
+
+demo::DemoSite& LocalSite() {
+  static const std::unique_ptr<demo::DemoSite> site = std::make_unique<demo::DemoSite>();
+  return *site;
+}
+
+void LocalSiteTest::SetUp() {
+  site().ClearRequests();
+  site().ResetRoutes();
+  SetTrustedCaFile(site().CaFile());
+  SetTransferLimits(TransferLimits{});
+  ForgetStoredCookies();
+}
+
+void LocalSiteTest::TearDown() {
+  site().ResetRoutes();
+  SetTransferLimits(TransferLimits{});
+  ForgetStoredCookies();
+}
+
+demo::RecordedRequest LocalSiteTest::OnlyRequest() {
+  const std::vector<demo::RecordedRequest> requests = site().Requests();
+  EXPECT_EQ(requests.size(), 1u) << "the site should have received exactly one request";
+  return requests.empty() ? demo::RecordedRequest{} : requests.front();
+}
+
+}  // namespace quillane::support
