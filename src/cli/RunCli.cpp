@@ -122,8 +122,7 @@ int RunLive(const CliCommand& command, ProgramState& state, ConsoleWindow& windo
   if (command.json) {
     out << "{\"category\": " << JsonString(GbkToUtf8(window.LabelText(Label::CurrentCategory)))
         << ", \"page\": " << JsonString(std::to_string(state.currentPage))
-        << ", \"pages\": " << JsonString(std::to_string(state.totalPages))
-        << ", \"rooms\": ";
+        << ", \"pages\": " << JsonString(std::to_string(state.totalPages)) << ", \"rooms\": ";
     WriteJsonRows(rows, {"nick", "title", "viewers", "room"}, out);
     out << "}\n";
   } else {
