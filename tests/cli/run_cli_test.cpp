@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "DirectoryPages.h"
 #include "PlayerConfig.h"
 #include "SiteContent.h"
 #include "cli/RunCli.h"
@@ -115,6 +116,65 @@ TEST_F(RunCliOnSite, NoRowsIsStillSuccess) {
   EXPECT_EQ(run.err, "");
   const CliRun json = Cli({"--json", "room", "400400"});
   EXPECT_EQ(json.out, "{\"room\": \"400400\", \"streams\": []}\n");
+}
+
+TEST_F(RunCliOnSite, CategoriesAreIdTabNameLines) {
+  const CliRun run = Cli({"categories"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::string expected;
+  for (const auto& category : demo::DemoCategories()) {
+    if (category.form != demo::EntryForm::Listed) continue;
+    expected += category.gid + "\t" + category.name + "\n";
+  }
+  // Characters that code page 936 cannot hold come out as "?".
+  expected.replace(expected.find("K-POP 한류 🎵"), std::string("K-POP 한류 🎵").size(), "K-POP ?? ?");
+  EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(RunCliOnSite, CategoriesAsJson) {
+  const CliRun run = Cli({"--json", "categories"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("{\"categories\": [{\"id\": \"1\", \"name\": \"竞技游戏\"}, ", 0), 0u)
+      << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
+}
+
+TEST_F(RunCliOnSite, CategoriesThatFailGiveTheMessageAndExitOne) {
+  site().Route("", "/g", [](const demo::DemoRequest&) {
+    return demo::HtmlResponse(200, "<html>maintenance</html>");
+  });
+  const CliRun run = Cli({"categories"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "信息：分类解析失败!请检查网络连接状况\n");
+}
+
+TEST_F(RunCliOnSite, LiveIsAPageLineThenOneLinePerRoom) {
+  const CliRun run = Cli({"live", "6"});  // 美食: three rooms on one page
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(RequestedTargets(),
+            std::vector<std::string>{"/cache.php?m=LiveList&do="
+                                     "getLiveListByPage&gameId=6&tagAll=0&page=1"});
+  std::string expected = "page 1/1\n";
+  for (const char* number : {"806000", "806001", "806002"}) {
+    const auto room = demo::ListedRoom(number);
+    ASSERT_TRUE(room.has_value());
+    expected += room->streamer + "\t" + room->title + "\t" + std::to_string(room->viewers) + "\t" +
+                number + "\n";
+  }
+  EXPECT_EQ(run.out, expected);
+}
+
+TEST_F(RunCliOnSite, LivePagesAndJson) {
+  const CliRun run = Cli({"--json", "live", "1", "3"});  // the last of three pages: five rooms
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("{\"page\": 3, \"totalPages\": 3, \"rooms\": [{\"nick\": ", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.out.find("\"room\": \"801044\"}]}\n"), std::string::npos) << run.out;
+  const CliRun unreadable = Cli({"live", "98"});  // a pretty-printed body cannot be read
+  EXPECT_EQ(unreadable.status, 0);
+  EXPECT_EQ(unreadable.out, "page 0/0\n");
 }
 
 }  // namespace
