@@ -7,7 +7,7 @@ namespace quillane {
 const char* const kCliUsage =
     "usage: quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] room [ROOM]\n"
     "       quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] categories\n"
-    "       quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] live POSITION [PAGE]\n";
+    "       quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] live GID [PAGE]\n";
 
 namespace {
 
@@ -69,10 +69,9 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
     return command;
   }
   if (verb == "live") {
-    if (operands.empty() || operands.size() > 2)
-      return Refuse(command, "live takes POSITION [PAGE]");
-    if (!ReadCount(operands[0], command.position)) {
-      return Refuse(command, "POSITION is a number from 0, got \"" + operands[0] + "\"");
+    if (operands.empty() || operands.size() > 2) return Refuse(command, "live takes GID [PAGE]");
+    if (!ReadCount(operands[0], command.categoryId)) {
+      return Refuse(command, "GID is a category id of digits, got \"" + operands[0] + "\"");
     }
     if (operands.size() == 2 && (!ReadCount(operands[1], command.page) || command.page < 1)) {
       return Refuse(command, "PAGE is a number from 1, got \"" + operands[1] + "\"");

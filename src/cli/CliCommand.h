@@ -3,7 +3,7 @@
 // The console front end's command line:
 //   quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] room [ROOM]
 //   quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] categories
-//   quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] live POSITION [PAGE]
+//   quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] live GID [PAGE]
 
 #include <string>
 #include <vector>
@@ -18,10 +18,10 @@ struct CliCommand {
   CliAction action = CliAction::Usage;
   StartOptions start;
   bool json = false;
-  std::string room;   // UTF-8, as given; empty when omitted
-  int position = 0;   // live: the combo position of the category, from 0
-  int page = 1;       // live: the page wanted, from 1
-  std::string error;  // for Usage: what was wrong
+  std::string room;    // UTF-8, as given; empty when omitted
+  int categoryId = 0;  // live: the category id as the category list gives it
+  int page = 1;        // live: the page wanted, from 1
+  std::string error;   // for Usage: what was wrong
 };
 
 extern const char* const kCliUsage;

@@ -16,12 +16,6 @@ std::size_t ColumnCount(ListView list) {
 
 }  // namespace
 
-bool ConsoleWindow::SelectComboPosition(int position) {
-  if (!Inside(position, comboEntries_.size())) return false;
-  selectedComboPosition_ = position;
-  return true;
-}
-
 const std::vector<ConsoleWindow::Row>& ConsoleWindow::Rows(ListView list) const {
   return list == ListView::Streamers ? streamerRows_ : sourceRows_;
 }

@@ -17,8 +17,6 @@ class ConsoleWindow : public WindowOperations {
   using Row = std::vector<Text>;
 
   void SetRoomEditText(const Text& text) { roomEditText_ = text; }
-  // Chooses a combo entry as the user would; false when there is none at that position.
-  bool SelectComboPosition(int position);
 
   const std::vector<Text>& Messages() const { return messages_; }
   const std::vector<Text>& ComboEntries() const { return comboEntries_; }

@@ -5,6 +5,7 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleText.h"
 #include "cli/ConsoleWindow.h"
+#include "directory/LiveListPager.h"
 #include "http/TlsTrust.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
@@ -77,12 +78,11 @@ int RunRoom(const CliCommand& command, ProgramState& state, ConsoleWindow& windo
   return kExitDone;
 }
 
-// The combo entries as rows: position, name.
-std::vector<Row> CategoryRows(const ConsoleWindow& window) {
+// The loaded categories as rows: id, name.
+std::vector<Row> CategoryRows(const ProgramState& state) {
   std::vector<Row> rows;
-  for (std::size_t i = 0; i < window.ComboEntries().size(); ++i) {
-    rows.push_back({std::to_string(i), window.ComboEntries()[i]});
-  }
+  for (std::size_t i = 0; i < state.categoryIds.size() && i < state.categoryNames.size(); ++i)
+    rows.push_back({state.categoryIds[i], state.categoryNames[i]});
   return rows;
 }
 
@@ -92,41 +92,27 @@ int RunCategories(const CliCommand& command, ProgramState& state, ConsoleWindow&
   if (!window.Messages().empty()) return ReportMessages(window, command.json, out, err);
   if (command.json) {
     out << "{\"categories\": ";
-    WriteJsonRows(CategoryRows(window), {"position", "name"}, out);
+    WriteJsonRows(CategoryRows(state), {"id", "name"}, out);
     out << "}\n";
   } else {
-    WriteRows(CategoryRows(window), out);
+    WriteRows(CategoryRows(state), out);
   }
   return kExitDone;
 }
 
-// Loads the categories, picks one as the user would and steps forward to the page asked for,
-// stopping at a message or when the site's page numbers stop growing.
+// One page of a category's live rooms, as the window shows it after a fetch.
 int RunLive(const CliCommand& command, ProgramState& state, ConsoleWindow& window,
             std::ostream& out, std::ostream& err) {
-  HandleWindowEvent(state, window, WindowEvent::CategoryButtonClicked);
-  if (!window.Messages().empty()) return ReportMessages(window, command.json, out, err);
-  if (!window.SelectComboPosition(command.position)) {
-    err << "quillane-cli: no category at position " << command.position << "; "
-        << window.ComboEntries().size() << " categories were loaded\n";
-    return kExitMessage;
-  }
-  HandleWindowEvent(state, window, WindowEvent::CategoryChosen);
-  while (window.Messages().empty() && state.currentPage >= 1 && state.currentPage < command.page) {
-    const auto before = state.currentPage;
-    HandleWindowEvent(state, window, WindowEvent::NextPagePressed);
-    if (state.currentPage <= before) break;
-  }
+  ShowLiveList(state, window, FetchLiveList(state.siteOrigin, command.categoryId, command.page));
   if (!window.Messages().empty()) return ReportMessages(window, command.json, out, err);
   const std::vector<Row>& rows = window.Rows(ListView::Streamers);
   if (command.json) {
-    out << "{\"category\": " << JsonString(GbkToUtf8(window.LabelText(Label::CurrentCategory)))
-        << ", \"page\": " << JsonString(GbkToUtf8(window.LabelText(Label::CurrentPage)))
-        << ", \"pages\": " << JsonString(GbkToUtf8(window.LabelText(Label::TotalPages)))
+    out << "{\"page\": " << state.currentPage << ", \"totalPages\": " << state.totalPages
         << ", \"rooms\": ";
     WriteJsonRows(rows, {"nick", "title", "viewers", "room"}, out);
     out << "}\n";
   } else {
+    out << "page " << state.currentPage << '/' << state.totalPages << '\n';
     WriteRows(rows, out);
   }
   return kExitDone;

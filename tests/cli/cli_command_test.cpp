@@ -72,7 +72,7 @@ TEST(CliCommand, ReadsTheDirectoryForms) {
   struct Case {
     Args args;
     CliAction action;
-    int position;
+    int categoryId;
     int page;
   };
   const Case cases[] = {
@@ -86,7 +86,7 @@ TEST(CliCommand, ReadsTheDirectoryForms) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const CliCommand command = ParseCliCommand(c.args);
     ASSERT_EQ(command.action, c.action) << command.error;
-    EXPECT_EQ(command.position, c.position);
+    EXPECT_EQ(command.categoryId, c.categoryId);
     EXPECT_EQ(command.page, c.page);
   }
 }

@@ -1,0 +1,95 @@
+// The table of events: which operation each event runs, with which text.
+
+#include "app/Events.h"
+
+#include <gtest/gtest.h>
+
+#include "PlayerConfig.h"
+#include "SiteContent.h"
+#include "support/LocalSite.h"
+#include "support/RecordingWindow.h"
+
+namespace quillane {
+namespace {
+
+class EventsTest : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    state_.siteOrigin = site().Origin();
+  }
+
+  std::vector<std::string> RequestedTargets() {
+    std::vector<std::string> targets;
+    for (const auto& request : site().Requests())
+      targets.push_back(request.target);
+    return targets;
+  }
+
+  // Two rows in 源地址 and one in 主播列表, as a lookup and a live list would leave them.
+  void FillLists() {
+    for (const char* address : {"https://a/1.flv?x=1", "https://a/2.flv?x=2"}) {
+      const int row = window_.AppendRow(ListView::Sources);
+      window_.SetCell(ListView::Sources, row, 0, "q");
+      window_.SetCell(ListView::Sources, row, 1, address);
+    }
+    const int row = window_.AppendRow(ListView::Streamers);
+    window_.SetCell(ListView::Streamers, row, 3, "100100");
+  }
+
+  ProgramState state_;
+  RecordingWindow window_;
+};
+
+TEST_F(EventsTest, SourceDoubleClickCopiesTheSelectedAddressOrTheEmptyText) {
+  FillLists();
+  struct Case {
+    int selected;
+    Text copied;
+  };
+  for (const Case& c : {Case{-1, ""}, Case{1, "https://a/2.flv?x=2"},
+                        Case{0, "https://a/1.flv?x=1"}, Case{7, ""}}) {
+    SCOPED_TRACE(c.selected);
+    window_.selectedSourceRow = c.selected;
+    HandleWindowEvent(state_, window_, WindowEvent::SourceDoubleClicked);
+    ASSERT_FALSE(window_.clipboardTexts.empty());
+    EXPECT_EQ(window_.clipboardTexts.back(), c.copied);
+  }
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
+TEST_F(EventsTest, RoomButtonLooksUpTheEditBoxText) {
+  struct Case {
+    Text edit;
+    std::string target;
+  };
+  for (const Case& c : {Case{"", "/lpl"}, Case{"100100", "/100100"}}) {
+    SCOPED_TRACE(c.edit);
+    site().ClearRequests();
+    window_.roomEditText = c.edit;
+    HandleWindowEvent(state_, window_, WindowEvent::RoomButtonClicked);
+    EXPECT_EQ(RequestedTargets(), std::vector<std::string>{c.target});
+    EXPECT_EQ(window_.roomEditText, c.edit);
+  }
+}
+
+TEST_F(EventsTest, StreamerDoubleClickLooksUpColumnThreeOfTheSelectedRow) {
+  FillLists();
+  struct Case {
+    int selected;
+    std::string target;
+  };
+  for (const Case& c : {Case{0, "/100100"}, Case{-1, "/lpl"}}) {
+    SCOPED_TRACE(c.selected);
+    site().ClearRequests();
+    window_.selectedStreamerRow = c.selected;
+    HandleWindowEvent(state_, window_, WindowEvent::StreamerDoubleClicked);
+    EXPECT_EQ(RequestedTargets(), std::vector<std::string>{c.target});
+  }
+  const std::string base = demo::ExpectedAlAddress(*demo::FindRoom("lpl"));
+  ASSERT_EQ(window_.sourceRows.size(), 3u);
+  EXPECT_EQ(window_.sourceRows[0][1], base);
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,208 @@
+// The whole window against the local site: the real MainWindow, its events run through the event
+// table into the room lookup, the site answering over HTTPS on 127.0.0.1.
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "MessageBoxCloser.h"
+#include "PlayerConfig.h"
+#include "SiteContent.h"
+#include "WindowFixture.h"
+#include "app/Events.h"
+#include "app/ProgramState.h"
+#include "gui/MainWindow.h"
+#include "gui/ReportView.h"
+#include "support/LocalSite.h"
+#include "text/CodePage.h"
+
+namespace quillane::test {
+namespace {
+
+class MainWindowOnSite : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    state_.siteOrigin = site().Origin();
+    window_ = std::make_unique<MainWindow>();
+    window_->SetEventHandler(
+        [this](WindowEvent event) { HandleWindowEvent(state_, *window_, event); });
+    window_->show();
+  }
+
+  template <typename Widget = QWidget>
+  Widget* Control(const char* name) {
+    auto* widget = window_->findChild<Widget*>(U(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  void LookUp(const char* room) {
+    Control<QLineEdit>("房间号")->setText(U(room));
+    QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
+  }
+
+  std::vector<std::string> RequestedTargets() {
+    std::vector<std::string> targets;
+    for (const auto& request : site().Requests())
+      targets.push_back(request.target);
+    return targets;
+  }
+
+  std::vector<Text> AddressColumn() {
+    std::vector<Text> addresses;
+    for (int row = 0; row < Control<ReportView>("源地址")->rowCount(); ++row) {
+      addresses.push_back(window_->CellText(ListView::Sources, row, 1));
+    }
+    return addresses;
+  }
+
+  // What 源地址 must list for one of the site's live rooms: the "AL" address once per quality,
+  // with the bit rate of the qualities that have one.
+  static std::vector<Text> ExpectedAddresses(const char* room) {
+    const std::string base = demo::ExpectedAlAddress(*demo::FindRoom(room));
+    return {base, base + "&ratio=2000", base + "&ratio=500"};
+  }
+
+  static void DoubleClick(ReportView* view, QPoint point) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+  }
+
+  ProgramState state_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowOnSite, EmptyEditBoxLooksUpTheDefaultRoom) {
+  LookUp("");
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/lpl"});
+  EXPECT_EQ(AddressColumn(), ExpectedAddresses("lpl"));
+  EXPECT_EQ(Control<QLineEdit>("房间号")->text(), QString()) << "the edit box is never changed";
+}
+
+TEST_F(MainWindowOnSite, TheEditBoxTextIsTheRoom) {
+  LookUp("100100");
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/100100"});
+  EXPECT_EQ(AddressColumn(), ExpectedAddresses("100100"));
+}
+
+TEST_F(MainWindowOnSite, EnterInTheEditBoxFetchesNothing) {
+  auto* edit = Control<QLineEdit>("房间号");
+  QTest::keyClicks(edit, "100100");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
+TEST_F(MainWindowOnSite, ReplayAndOfflineRoomsShowTheirMessageAndKeepTheList) {
+  struct Case {
+    const char* room;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"200200", "房间当前处于重播状态，不能解析流数据"},
+      {"300300", "房间当前未开播"},
+  };
+  LookUp("100100");
+  const std::vector<Text> before = AddressColumn();
+  ASSERT_FALSE(before.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    MessageBoxCloser closer;
+    LookUp(c.room);
+    ASSERT_EQ(closer.Seen().size(), 1u);
+    EXPECT_EQ(closer.Seen()[0].text, U(c.message));
+    EXPECT_EQ(closer.Seen()[0].caption, U("信息："));
+    EXPECT_EQ(closer.Seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(AddressColumn(), before);
+  }
+}
+
+TEST_F(MainWindowOnSite, DoubleClickOnAnAddressRowCopiesExactlyThatAddress) {
+  LookUp("lpl");
+  auto* view = Control<ReportView>("源地址");
+  ASSERT_EQ(view->rowCount(), 3);
+  for (int row = 0; row < view->rowCount(); ++row) {
+    SCOPED_TRACE(row);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    DoubleClick(view, view->visualRect(view->model()->index(row, 0)).center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromStdU16String(GbkToWide(ExpectedAddresses("lpl")[std::size_t(row)])));
+  }
+}
+
+TEST_F(MainWindowOnSite, DoubleClickOnTheEmptyAreaOfTheAddressesCopiesTheEmptyText) {
+  LookUp("lpl");
+  auto* view = Control<ReportView>("源地址");
+  ASSERT_EQ(view->rowCount(), 3);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(view->model()->index(1, 0)).center());
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  DoubleClick(view, QPoint(40, view->viewport()->height() - 10));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
+TEST_F(MainWindowOnSite, DoubleClickInTheStreamerListLooksUpTheRowsRoom) {
+  auto* view = Control<ReportView>("主播列表");
+  const int row = window_->AppendRow(ListView::Streamers);
+  window_->SetCell(ListView::Streamers, row, 0, "streamer");
+  window_->SetCell(ListView::Streamers, row, 3, "100100");
+  DoubleClick(view, view->visualRect(view->model()->index(row, 1)).center());
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/100100"});
+  EXPECT_EQ(AddressColumn(), ExpectedAddresses("100100"));
+}
+
+TEST_F(MainWindowOnSite, DoubleClickOnTheEmptyAreaOfTheStreamersLooksUpTheDefaultRoom) {
+  auto* view = Control<ReportView>("主播列表");
+  const int row = window_->AppendRow(ListView::Streamers);
+  window_->SetCell(ListView::Streamers, row, 3, "100100");
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(view->model()->index(row, 1)).center());
+  DoubleClick(view, QPoint(40, view->viewport()->height() - 10));
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/lpl"});
+  EXPECT_EQ(AddressColumn(), ExpectedAddresses("lpl"));
+}
+
+TEST_F(MainWindowOnSite, NextPageActsOnThePressBeforeTheRelease) {
+  // Before any category was chosen both page counters are 0, so the press shows its message
+  // at once and fetches nothing.
+  auto* next = Control<QLabel>("下一页");
+  MessageBoxCloser closer;
+  QTest::mousePress(next, Qt::LeftButton);
+  ASSERT_EQ(closer.Seen().size(), 1u);
+  EXPECT_EQ(closer.Seen()[0].text, U("人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ"));
+  QTest::mouseRelease(next, Qt::LeftButton);
+  EXPECT_EQ(closer.Seen().size(), 1u);
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
+TEST_F(MainWindowOnSite, CategoriesThenAPickThenARoomOfTheList) {
+  auto* combo = Control<QComboBox>("组合框1");
+  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  ASSERT_GT(combo->count(), 1);
+  EXPECT_EQ(combo->currentIndex(), -1) << "a load selects no entry";
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/g"});
+
+  site().ClearRequests();
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);  // the user's pick of the first entry
+  ASSERT_EQ(RequestedTargets().size(), 1u);
+  EXPECT_EQ(RequestedTargets()[0].rfind("/cache.php?m=LiveList&do=getLiveListByPage&gameId=", 0),
+            0u);
+  EXPECT_EQ(Control<QLabel>("标签4")->text(), combo->itemText(0));
+  EXPECT_EQ(Control<QLabel>("当前页")->text(), U("1"));
+  auto* streamers = Control<ReportView>("主播列表");
+  ASSERT_GT(streamers->rowCount(), 0);
+
+  site().ClearRequests();
+  const Text room = window_->CellText(ListView::Streamers, 0, 3);
+  ASSERT_FALSE(room.empty());
+  DoubleClick(streamers, streamers->visualRect(streamers->model()->index(0, 0)).center());
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/" + room});
+}
+
+}  // namespace
+}  // namespace quillane::test
