@@ -31,7 +31,7 @@ TEST_F(InetFetchLimits, DefaultsAreFinite) {
   const TransferLimits limits;
   EXPECT_EQ(limits.connectTimeout, std::chrono::seconds(60));
   EXPECT_EQ(limits.idleTimeout, std::chrono::seconds(30));
-  EXPECT_EQ(limits.maxBodyBytes, 256u * 1024 * 1024);
+  EXPECT_EQ(limits.maxBodyBytes, 32u * 1024 * 1024);
   EXPECT_EQ(limits.maxRedirects, 10);
 }
 
