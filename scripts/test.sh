@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command: installs the packages, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole CTest suite.
+# UndefinedBehaviorSanitizer, runs the whole CTest suite, then every fuzz target over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,3 +12,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 600
+
+# Every fuzz target over its committed corpus, for a bounded number of runs.
+bash scripts/fuzz-corpora.sh 20000
