@@ -126,12 +126,8 @@ ComResult ComFetch(const ComRequest& request) {
     result.responseHeaders = HeaderLinesWithoutStatusLine(outcome.responseHeaders);
   }
 
-  result.responseCookies = CollectSetCookies(result.responseHeaders);
-  if (request.mergeCookies.value_or(true) && request.cookies.has_value()) {
-    const MergedCookies merged = MergeCookies(*request.cookies, result.responseCookies);
-    result.cookies = merged.merged;
-    result.responseCookies = merged.merged;
-  }
+  TakeResponseCookies(result.responseHeaders, request.cookies, request.mergeCookies.value_or(true),
+                      result.responseCookies, result.cookies);
   return result;
 }
 

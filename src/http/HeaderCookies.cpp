@@ -112,6 +112,14 @@ MergedCookies MergeCookies(std::string_view sent, std::string_view received) {
   return out;
 }
 
+void TakeResponseCookies(std::string_view responseHeaders, const std::optional<Text>& supplied,
+                         bool merge, Text& responseCookies, std::optional<Text>& cookies) {
+  responseCookies = CollectSetCookies(responseHeaders);
+  if (!merge || !supplied.has_value()) return;
+  cookies = MergeCookies(*supplied, responseCookies).merged;
+  responseCookies = *cookies;
+}
+
 Text CookieName(std::string_view item) {
   const int equals = text::Find(item, "=");
   if (equals == -1) return text::TrimBoth(item);

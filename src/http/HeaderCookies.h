@@ -3,6 +3,7 @@
 // Text operations on request header blocks and cookie strings, shared by both request engines.
 // None touches the network; none fails: malformed lines or items are dropped or carried through.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,12 @@ struct MergedCookies {
 
 // Received cookies first, then the sent ones the response did not name; "=deleted" items go.
 MergedCookies MergeCookies(std::string_view sent, std::string_view received);
+
+// What both engines hand back after an exchange: `responseCookies` gets the Set-Cookie items of
+// the response's header block; when the caller supplied cookies and merging applies, both it and
+// `cookies` get the merged string instead.
+void TakeResponseCookies(std::string_view responseHeaders, const std::optional<Text>& supplied,
+                         bool merge, Text& responseCookies, std::optional<Text>& cookies);
 
 // The item's text before its first "=", trimmed (the whole item, trimmed, without one).
 Text CookieName(std::string_view item);

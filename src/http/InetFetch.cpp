@@ -58,12 +58,8 @@ InetResult InetFetch(const InetRequest& request) {
   result.completed = outcome.completed;
   result.body = std::move(outcome.body);
   result.responseHeaders = std::move(outcome.responseHeaders);
-  result.responseCookies = CollectSetCookies(result.responseHeaders);
-  if (request.mergeCookies.value_or(true) && request.cookies.has_value()) {
-    const MergedCookies merged = MergeCookies(*request.cookies, result.responseCookies);
-    result.cookies = merged.merged;
-    result.responseCookies = merged.merged;
-  }
+  TakeResponseCookies(result.responseHeaders, request.cookies, request.mergeCookies.value_or(true),
+                      result.responseCookies, result.cookies);
   return result;
 }
 

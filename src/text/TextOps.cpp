@@ -125,6 +125,26 @@ std::size_t SpaceAt(std::string_view text, std::size_t at) {
   return 0;
 }
 
+// What atoi and atof read before the digits: the text with full-width forms folded, leading
+// white space skipped and an optional sign.
+struct NumberStart {
+  std::string folded;
+  std::size_t at = 0;  // the first byte after the white space and the sign
+  bool negative = false;
+};
+
+NumberStart ReadNumberStart(std::string_view text) {
+  NumberStart start{FoldFullWidth(text)};
+  const std::string& folded = start.folded;
+  while (start.at < folded.size() && IsCSpace(folded[start.at]))
+    ++start.at;
+  if (start.at < folded.size() && (folded[start.at] == '+' || folded[start.at] == '-')) {
+    start.negative = folded[start.at] == '-';
+    ++start.at;
+  }
+  return start;
+}
+
 std::size_t CharLength(std::string_view text, std::size_t at) {
   return (IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size()) ? 2 : 1;
 }
@@ -265,15 +285,10 @@ Text RemoveSpaces(std::string_view text) {
 }
 
 std::int32_t ToInteger(std::string_view text) {
-  const std::string folded = FoldFullWidth(text);
-  std::size_t at = 0;
-  while (at < folded.size() && IsCSpace(folded[at]))
-    ++at;
-  bool negative = false;
-  if (at < folded.size() && (folded[at] == '+' || folded[at] == '-')) {
-    negative = folded[at] == '-';
-    ++at;
-  }
+  const NumberStart start = ReadNumberStart(text);
+  const std::string& folded = start.folded;
+  std::size_t at = start.at;
+  const bool negative = start.negative;
   std::int64_t value = 0;
   constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
   while (at < folded.size() && folded[at] >= '0' && folded[at] <= '9') {
@@ -287,15 +302,10 @@ std::int32_t ToInteger(std::string_view text) {
 }
 
 double ToNumber(std::string_view text) {
-  const std::string folded = FoldFullWidth(text);
-  std::size_t at = 0;
-  while (at < folded.size() && IsCSpace(folded[at]))
-    ++at;
-  bool negative = false;
-  if (at < folded.size() && (folded[at] == '+' || folded[at] == '-')) {
-    negative = folded[at] == '-';
-    ++at;
-  }
+  const NumberStart start = ReadNumberStart(text);
+  const std::string& folded = start.folded;
+  const std::size_t at = start.at;
+  const bool negative = start.negative;
   const char* begin = folded.data() + at;
   const char* end = folded.data() + folded.size();
   double value = 0;

@@ -7,20 +7,12 @@
 
 #include <stdexcept>
 
+#include "support/LoopbackSocket.h"
+
 namespace quillane::support {
 
 ClosedPort::ClosedPort() {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd_ >= 0) ::close(fd_);
-    throw std::runtime_error("closed port: cannot bind");
-  }
-  port_ = ntohs(address.sin_port);
+  fd_ = BindLoopback(0, port_, "closed port");
 }
 
 ClosedPort::~ClosedPort() {

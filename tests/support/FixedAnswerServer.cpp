@@ -9,21 +9,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/LoopbackSocket.h"
+
 namespace quillane::support {
 
 FixedAnswerServer::FixedAnswerServer(std::string answer) : answer_(std::move(answer)) {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listenFd_, 8) != 0 ||
-      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listenFd_ >= 0) ::close(listenFd_);
-    throw std::runtime_error("fixed answer server: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
+  listenFd_ = BindLoopback(8, port_, "fixed answer server");
   thread_ = std::thread([this] { Serve(); });
 }
 

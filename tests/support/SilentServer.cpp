@@ -8,21 +8,12 @@
 
 #include <stdexcept>
 
+#include "support/LoopbackSocket.h"
+
 namespace quillane::support {
 
 SilentServer::SilentServer() {
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listenFd_, 16) != 0 ||
-      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listenFd_ >= 0) ::close(listenFd_);
-    throw std::runtime_error("silent server: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
+  listenFd_ = BindLoopback(16, port_, "silent server");
   thread_ = std::thread([this] { AcceptLoop(); });
 }
 
