@@ -73,6 +73,24 @@ class MainWindowOnSite : public support::LocalSiteTest {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
   }
 
+  // Presses a paging label and returns the texts of the message boxes it showed.
+  std::vector<QString> Press(const char* label) {
+    MessageBoxCloser closer;
+    QTest::mousePress(Control<QLabel>(label), Qt::LeftButton);
+    QTest::mouseRelease(Control<QLabel>(label), Qt::LeftButton);
+    std::vector<QString> texts;
+    for (const auto& box : closer.Seen())
+      texts.push_back(box.text);
+    return texts;
+  }
+
+  // Loads the categories and picks the entry after the current one, as the user does.
+  void PickNextCategory() {
+    auto* combo = Control<QComboBox>("组合框1");
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+  }
+
   ProgramState state_;
   std::unique_ptr<MainWindow> window_;
 };
@@ -202,6 +220,55 @@ TEST_F(MainWindowOnSite, CategoriesThenAPickThenARoomOfTheList) {
   ASSERT_FALSE(room.empty());
   DoubleClick(streamers, streamers->visualRect(streamers->model()->index(0, 0)).center());
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/" + room});
+}
+
+TEST_F(MainWindowOnSite, ARepeatedCategoryLoadKeepsTheComboInStepWithTheLists) {
+  auto* combo = Control<QComboBox>("组合框1");
+  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  const int first = combo->count();
+  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  EXPECT_EQ(combo->count(), first);
+  ASSERT_EQ(state_.categoryNames.size(), static_cast<std::size_t>(combo->count()));
+  for (int i = 0; i < combo->count(); ++i)
+    EXPECT_EQ(combo->itemText(i), QString::fromStdU16String(GbkToWide(state_.categoryNames[i])));
+  EXPECT_EQ(combo->currentIndex(), -1);
+}
+
+TEST_F(MainWindowOnSite, PagingBeforeAnyCategoryOnlyShowsMessages) {
+  EXPECT_EQ(Press("上一页"), std::vector<QString>{U("请先获取分类或选择分类再试一下 ∑(っ°Д°;)っ")});
+  EXPECT_EQ(Press("下一页"), std::vector<QString>{U("人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ")});
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
+TEST_F(MainWindowOnSite, PagingForwardAndBackThenASecondCategory) {
+  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  PickNextCategory();  // the first category: 45 rooms on three pages
+  auto* streamers = Control<ReportView>("主播列表");
+  EXPECT_EQ(streamers->rowCount(), 20);
+  site().ClearRequests();
+
+  EXPECT_EQ(Press("上一页"), std::vector<QString>{U("没有再前面的数据啦 ∑(っ°Д°;)っ")});
+  EXPECT_EQ(Press("下一页"), std::vector<QString>{});
+  EXPECT_EQ(Press("下一页"), std::vector<QString>{});
+  EXPECT_EQ(Control<QLabel>("当前页")->text(), U("3"));
+  EXPECT_EQ(Control<QLabel>("总页数")->text(), U("/3"));
+  EXPECT_EQ(streamers->rowCount(), 5);
+  EXPECT_EQ(Press("下一页"), std::vector<QString>{U("人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ")});
+  EXPECT_EQ(Press("上一页"), std::vector<QString>{});
+  EXPECT_EQ(Control<QLabel>("当前页")->text(), U("2"));
+  const std::string prefix = "/cache.php?m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=";
+  EXPECT_EQ(RequestedTargets(),
+            (std::vector<std::string>{prefix + "2", prefix + "3", prefix + "2"}));
+
+  site().ClearRequests();
+  PickNextCategory();  // the second category: page 1 again, and its name beside 当前分类
+  EXPECT_EQ(RequestedTargets(),
+            std::vector<std::string>{
+                "/cache.php?m=LiveList&do=getLiveListByPage&gameId=2&tagAll=0&page=1"});
+  EXPECT_EQ(Control<QLabel>("当前页")->text(), U("1"));
+  EXPECT_EQ(Control<QLabel>("总页数")->text(), U("/1"));
+  EXPECT_EQ(Control<QLabel>("标签4")->text(), Control<QComboBox>("组合框1")->itemText(1));
+  EXPECT_EQ(streamers->rowCount(), 20);
 }
 
 }  // namespace
