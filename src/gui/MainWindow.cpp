@@ -59,7 +59,7 @@ MainWindow::MainWindow() {
 }
 
 void MainWindow::CreateControls() {
-  struct LabelSpec {
+  struct LabelLook {
     const char* name;
     const char* text;
     QRect place;
@@ -70,14 +70,14 @@ void MainWindow::CreateControls() {
   const QColor blue(0, 0, 255);
   const QColor grey(128, 128, 128);
   const QColor black(0, 0, 0);
-  auto makeLabel = [this](QLabel* label, const LabelSpec& spec) {
-    label->setObjectName(Chinese(spec.name));
-    label->setText(Chinese(spec.text));
-    label->setGeometry(spec.place);
+  auto makeLabel = [this](QLabel* label, const LabelLook& look) {
+    label->setObjectName(Chinese(look.name));
+    label->setText(Chinese(look.text));
+    label->setGeometry(look.place);
     label->setTextFormat(Qt::PlainText);  // texts from the site are never markup
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SetTextColour(label, spec.colour);
-    if (spec.boldPixels > 0) label->setFont(ChineseBoldFont(spec.boldPixels));
+    SetTextColour(label, look.colour);
+    if (look.boldPixels > 0) label->setFont(ChineseBoldFont(look.boldPixels));
     return label;
   };
 
