@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "text/CodePage.h"
+
 namespace quillane::json {
 namespace {
 
@@ -19,16 +21,6 @@ int HexDigitValue(char16_t c) {
 
 bool IsDecimalDigit(char16_t c) {
   return c >= '0' && c <= '9';
-}
-
-void AppendCodePoint(String& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
 }
 
 // \uXXXX or \u{X...} after the "u"; false when malformed or above U+10FFFF.
@@ -295,7 +287,7 @@ bool ScanStringLiteral(Cursor& p, Cursor end, String& text) {
       case 'u': {
         char32_t cp = 0;
         if (!ScanUnicodeEscape(p, end, cp)) return false;
-        AppendCodePoint(text, cp);
+        AppendUtf16(text, cp);
         break;
       }
       default:

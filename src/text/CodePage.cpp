@@ -75,17 +75,21 @@ const std::array<std::uint16_t, 65536>& EncodeTable() {
   return *table;
 }
 
-// Appends the code page 936 form of one character; "?" where it has none.
-inline void AppendGbk(const std::array<std::uint16_t, 65536>& table, char32_t cp, char*& out) {
+// Writes the code page 936 form of one character at `out` ("?" where it has none) and returns
+// the number of bytes written, 1 or 2.
+inline int WriteGbk(const std::array<std::uint16_t, 65536>& table, char32_t cp, char* out) {
   const std::uint16_t g = cp < 0x10000 ? table[cp] : 0;
   if (g == 0) {
-    *out++ = '?';
-  } else if (g < 0x100) {
-    *out++ = static_cast<char>(g);
-  } else {
-    *out++ = static_cast<char>(g >> 8);
-    *out++ = static_cast<char>(g & 0xFF);
+    out[0] = '?';
+    return 1;
   }
+  if (g < 0x100) {
+    out[0] = static_cast<char>(g);
+    return 1;
+  }
+  out[0] = static_cast<char>(g >> 8);
+  out[1] = static_cast<char>(g & 0xFF);
+  return 2;
 }
 
 // One code page 936 character at p (p < end): sets `cp` and returns the bytes consumed.
@@ -108,16 +112,6 @@ std::size_t DecodeGbk(const unsigned char* p, const unsigned char* end, char32_t
                                         (p[1] - cp936::kTrailFirst)];
   cp = u == 0 ? U'?' : u;
   return 2;
-}
-
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -195,13 +189,8 @@ std::string WideToCodePage(std::u16string_view wide, int codePage) {
     if (codePage == kCodePageUtf8) {
       AppendUtf8(out, cp);
     } else {
-      const std::uint16_t g = cp < 0x10000 ? table[cp] : 0;
-      if (g == 0) {
-        out.push_back('?');
-      } else {
-        if (g >= 0x100) out.push_back(static_cast<char>(g >> 8));
-        out.push_back(static_cast<char>(g & 0xFF));
-      }
+      char bytes[2];
+      out.append(bytes, static_cast<std::size_t>(WriteGbk(table, cp, bytes)));
     }
   }
   return out;
@@ -230,10 +219,20 @@ Text Utf8ToGbk(std::string_view utf8) {
     if (p == end || *p == 0) break;
     char32_t cp = 0;
     p += DecodeUtf8(p, end, cp);
-    AppendGbk(table, cp, cursor);
+    cursor += WriteGbk(table, cp, cursor);
   }
   out.resize(static_cast<std::size_t>(cursor - out.data()));
   return out;
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
 }
 
 std::u16string GbkToWide(std::string_view text) {

@@ -25,6 +25,9 @@ std::string WideToCodePage(std::u16string_view wide, int codePage = kCodePage936
 // A downloaded UTF-8 page to code page 936, in one pass (same result as the two halves).
 Text Utf8ToGbk(std::string_view utf8);
 
+// Appends one character to a UTF-16 text: a surrogate pair above U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t cp);
+
 // Code page 936 to UTF-16 and to UTF-8 (for the window, the regex engine and the console).
 std::u16string GbkToWide(std::string_view text);
 std::string GbkToUtf8(std::string_view text);

@@ -74,25 +74,18 @@ bool DecodeLiteralBody(std::u16string& body) {
       case u'r':
         emit(u'\r');
         break;
-      case u'x': {
-        const int value = HexAt(body, i + 1, 2);
-        if (value < 0) {
-          emit(u'x');  // not a hexadecimal escape: the letter alone
-        } else {
-          emit(static_cast<char16_t>(value));
-          i += 2;
-        }
-        break;
-      }
+      case u'x':
       case u'u': {
-        // Step 3 leaves no "\u" unless its backslash was read as a trail byte there (after 0x80
-        // or 0xFF, which the converter reads as characters of their own).
-        const int value = HexAt(body, i + 1, 4);
+        // \xHH and \uHHHH. The "\u" -> "%u" rewrite leaves no "\u" unless its backslash was
+        // read as a trail byte there (after 0x80 or 0xFF, which the converter reads as
+        // characters of their own). Without its hexadecimal digits the letter stands alone.
+        const std::size_t digits = e == u'x' ? 2 : 4;
+        const int value = HexAt(body, i + 1, digits);
         if (value < 0) {
-          emit(u'u');
+          emit(e);
         } else {
           emit(static_cast<char16_t>(value));
-          i += 4;
+          i += digits;
         }
         break;
       }
