@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "http/ControlBytes.h"
 #include "http/HeaderCookies.h"
 #include "text/TextOps.h"
 
@@ -9,13 +10,6 @@ namespace quillane {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-
-bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u < 0x20 && u != '\t') || u == 0x7F;
-  });
-}
 
 bool SameName(std::string_view a, std::string_view b) {
   return text::ToLower(a) == text::ToLower(b);
@@ -49,7 +43,7 @@ std::vector<std::pair<Text, Text>> HeaderSettings(std::string_view block) {
 }
 
 bool RequestHeaderStore::Set(std::string_view name, std::string_view value) {
-  if (name.empty() || HasControlByte(name) || HasControlByte(value)) return false;
+  if (name.empty() || HasControlByte(name, true) || HasControlByte(value, true)) return false;
   const auto existing = std::find_if(lines_.begin(), lines_.end(),
                                      [&](const auto& line) { return SameName(line.first, name); });
   if (existing != lines_.end()) {

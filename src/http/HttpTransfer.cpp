@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "http/ControlBytes.h"
 #include "http/CurlCookieStore.h"
 #include "http/CurlGlobal.h"
 #include "http/TlsTrust.h"
@@ -64,14 +65,6 @@ bool IsHostByte(unsigned char c) {
 bool IsPlainHostName(std::string_view host) {
   return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
     return IsHostByte(static_cast<unsigned char>(c));
-  });
-}
-
-// Bytes that would end or split a line on the wire.
-bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u < 0x20 && u != '\t') || u == 0x7F;
   });
 }
 
@@ -164,7 +157,7 @@ ListPtr BuildHeaderList(std::string_view block, bool crossOrigin, bool& valid) {
   };
   for (const Text& line : text::Split(block, "\r\n")) {
     if (line.empty()) continue;
-    if (HasControlByte(line)) {
+    if (HasControlByte(line, true)) {
       valid = false;  // a lone CR or LF would inject a line of its own
       return list;
     }
@@ -335,7 +328,7 @@ bool IsRedirectStatus(long status) {
 // host or port cannot be reached by any connection (the exchange then fails like a name that
 // does not resolve).
 std::optional<Hop> FirstHop(const TransferPlan& plan) {
-  if (!IsPlainHostName(plan.host) || HasControlByte(plan.target)) return std::nullopt;
+  if (!IsPlainHostName(plan.host) || HasControlByte(plan.target, true)) return std::nullopt;
   long port = plan.port == 0 ? DefaultPort(plan.secure) : plan.port;
   if (port < 1 || port > 65535) return std::nullopt;
   Hop hop;

@@ -1,7 +1,6 @@
 #include "http/InetFetch.h"
 
-#include <algorithm>
-
+#include "http/ControlBytes.h"
 #include "http/CurlCookieStore.h"
 #include "http/HeaderCookies.h"
 #include "http/HttpTransfer.h"
@@ -9,24 +8,13 @@
 #include "http/Url.h"
 
 namespace quillane {
-namespace {
-
-// Bytes that no address may carry: they would end the request line or start a header line.
-bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F;
-  });
-}
-
-}  // namespace
-
 InetResult InetFetch(const InetRequest& request) {
   InetResult result;
   result.cookies = request.cookies;
   result.extraHeaders = request.extraHeaders;
   result.postBytes = request.postBytes;
-  // Such an address cannot be opened: nothing is sent and nothing is rewritten.
+  // An address with a control byte would end the request line or start a header line: it is
+  // not opened, nothing is sent and nothing is rewritten.
   if (HasControlByte(request.url)) return result;
 
   const int method = EffectiveMethodIndex(request.method);

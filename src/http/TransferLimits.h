@@ -9,12 +9,12 @@
 namespace quillane {
 
 struct TransferLimits {
-  std::chrono::milliseconds connectTimeout{60'000};   // TCP and TLS set-up of one connection
-  std::chrono::milliseconds idleTimeout{30'000};      // no byte received for this long
+  std::chrono::milliseconds connectTimeout{60'000};  // TCP and TLS set-up of one connection
+  std::chrono::milliseconds idleTimeout{30'000};     // no byte received for this long
   // A longer body fails the exchange. Real pages are well under 1 MiB; decoding a page's
   // configuration costs several times its size, so the limit also bounds the lookup's memory.
   std::uint64_t maxBodyBytes = 32ull * 1024 * 1024;
-  int maxRedirects = 10;                              // hops followed; one more fails it
+  int maxRedirects = 10;  // hops followed; one more fails it
 };
 
 // The limits in force for the process.
