@@ -1,47 +1,90 @@
 #include "app/Events.h"
 
-#include "directory/CategoryLoader.h"
-#include "directory/LiveListPager.h"
-#include "room/RoomStreamResolver.h"
+#include <cstddef>
+
+#include "app/ListLayout.h"
+#include "app/Messages.h"
+#include "app/Presenter.h"
+#include "text/TextOps.h"
 
 namespace quillane {
-
 namespace {
-
-constexpr int kRoomNumberColumn = 3;  // 主播列表: 房间号
-constexpr int kAddressColumn = 1;     // 源地址: 地址
 
 // The selected row's cell; the empty text when no row is selected (CellText of row -1).
 Text SelectedCell(WindowOperations& window, ListView list, int column) {
   return window.CellText(list, window.SelectedRow(list), column);
 }
 
+// The 0-based combo position of the chosen category, if it stands inside both lists. A position
+// outside them is never used to read the lists.
+std::optional<std::size_t> ChosenCategory(const ProgramState& state, WindowOperations& window) {
+  const int position = window.SelectedComboPosition();
+  if (position < 0) return std::nullopt;
+  const auto index = static_cast<std::size_t>(position);
+  if (index >= state.categoryIds.size() || index >= state.categoryNames.size()) return std::nullopt;
+  return index;
+}
+
+std::optional<NetworkWork> PageOfChosenCategory(const ProgramState& state, WindowOperations& window,
+                                                std::int64_t page, bool newPick) {
+  const auto category = ChosenCategory(state, window);
+  if (!category) return std::nullopt;
+  LivePageWork work;
+  work.categoryId = text::ToInteger(state.categoryIds[*category]);
+  work.page = page;
+  if (newPick) work.newCategoryName = state.categoryNames[*category];
+  return work;
+}
+
+// The page numbers are 64-bit here, so that the page after 2147483647 is asked for rather than
+// wrapping around.
+std::optional<NetworkWork> BeginNextPage(const ProgramState& state, WindowOperations& window) {
+  if (state.currentPage == state.totalPages) {
+    window.ShowMessage(NoMorePagesMessage());
+    return std::nullopt;
+  }
+  return PageOfChosenCategory(state, window, std::int64_t{state.currentPage} + 1, false);
+}
+
+std::optional<NetworkWork> BeginPreviousPage(const ProgramState& state, WindowOperations& window) {
+  if (state.currentPage < 1) {
+    window.ShowMessage(NoCategoryMessage());
+    return std::nullopt;
+  }
+  if (state.currentPage == 1) {
+    window.ShowMessage(FirstPageMessage());
+    return std::nullopt;
+  }
+  return PageOfChosenCategory(state, window, std::int64_t{state.currentPage} - 1, false);
+}
+
 }  // namespace
 
-void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEvent event) {
+std::optional<NetworkWork> BeginWindowEvent(const ProgramState& state, WindowOperations& window,
+                                            WindowEvent event) {
   switch (event) {
     case WindowEvent::RoomButtonClicked:
-      ResolveRoom(state, window, window.RoomEditText());
-      return;
+      return RoomWork{window.RoomEditText()};
     case WindowEvent::StreamerDoubleClicked:
-      ResolveRoom(state, window, SelectedCell(window, ListView::Streamers, kRoomNumberColumn));
-      return;
+      return RoomWork{SelectedCell(window, ListView::Streamers, kRoomNumberColumn)};
     case WindowEvent::SourceDoubleClicked:
       window.SetClipboardText(SelectedCell(window, ListView::Sources, kAddressColumn));
-      return;
+      return std::nullopt;
     case WindowEvent::CategoryButtonClicked:
-      LoadCategories(state, window);
-      return;
+      return CategoryWork{};
     case WindowEvent::CategoryChosen:
-      SelectCategory(state, window);
-      return;
+      return PageOfChosenCategory(state, window, 1, true);
     case WindowEvent::PreviousPagePressed:
-      PreviousPage(state, window);
-      return;
+      return BeginPreviousPage(state, window);
     case WindowEvent::NextPagePressed:
-      NextPage(state, window);
-      return;
+      return BeginNextPage(state, window);
   }
+  return std::nullopt;
+}
+
+void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEvent event) {
+  if (const auto work = BeginWindowEvent(state, window, event))
+    PresentResult(state, window, RunWork(state.siteOrigin, *work));
 }
 
 }  // namespace quillane

@@ -1,8 +1,11 @@
 #pragma once
 
-// The seven window events the program handles, and the operation each one runs. Both front ends
-// deliver their events here, so the table exists once.
+// The seven window events the program handles, and what each one does. Both the window and the
+// tests deliver their events here, so the table exists once.
 
+#include <optional>
+
+#include "app/NetworkWork.h"
 #include "app/ProgramState.h"
 #include "app/WindowOperations.h"
 
@@ -18,7 +21,12 @@ enum class WindowEvent {
   SourceDoubleClicked,    // double-click in 源地址 (on a row or on its empty area)
 };
 
-// Runs the event's operation to its end.
+// The event's first half, on the window's thread: takes its inputs from the window, does at once
+// what needs no network (a copy, a paging message) and returns the network work it asks for.
+std::optional<NetworkWork> BeginWindowEvent(const ProgramState& state, WindowOperations& window,
+                                            WindowEvent event);
+
+// Runs the event to its end on this thread: begins it, runs its work, presents the result.
 void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEvent event);
 
 }  // namespace quillane

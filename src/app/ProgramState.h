@@ -7,9 +7,9 @@
 
 namespace quillane {
 
-// The program's global state: created empty at start, lives for the whole run, saved nowhere.
+// The program's state: created empty at start, lives for the whole run, saved nowhere. Only the
+// presenter changes it, from the results of the lookups.
 struct ProgramState {
-  Text pageText;                    // the last room page, or what the lookup cut out of it
   std::vector<Text> categoryIds;    // element k-1 is category k's id (the lists count from 1)
   std::vector<Text> categoryNames;  // element k-1 is category k's name
   std::int32_t totalPages = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the operations of the core may do to the window. The Qt window implements it, and so do
-// the console front end and the recording fake of the tests. Texts are code page 936 here; a
-// front end converts at its own boundary. Rows and columns count from 0.
+// What the event table and the presenter may do to the window: read an event's inputs, show a
+// result. The Qt window implements it, and so do the fakes of the tests. Texts are code page 936
+// here; the window converts at its own boundary. Rows and columns count from 0.
 
 #include "text/Text.h"
 

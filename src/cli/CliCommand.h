@@ -1,9 +1,10 @@
 #pragma once
 
-// The console front end's command line:
-//   quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] room [ROOM]
-//   quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] categories
-//   quillane-cli [--site ORIGIN] [--ca-file PEM] [--json] live GID [PAGE]
+// The console front end's command line. Options may stand before or after the command; "--"
+// ends them, so that an operand may begin with "--".
+//   quillane-cli [OPTIONS] room [ROOM]
+//   quillane-cli [OPTIONS] categories
+//   quillane-cli [OPTIONS] live GID [PAGE]
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace quillane {
 
-enum class CliAction { Usage, Help, Room, Categories, Live };
+enum class CliAction { Usage, Help, Version, Room, Categories, Live };
 
 struct CliCommand {
   CliAction action = CliAction::Usage;
@@ -24,7 +25,11 @@ struct CliCommand {
   std::string error;   // for Usage: what was wrong
 };
 
+// The short form of every command, for a usage error.
 extern const char* const kCliUsage;
+
+// --help: the commands, the options and every exit status.
+extern const char* const kCliHelp;
 
 CliCommand ParseCliCommand(const std::vector<std::string>& args);
 

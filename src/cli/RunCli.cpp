@@ -1,121 +1,132 @@
 #include "cli/RunCli.h"
 
-#include "app/Events.h"
-#include "app/ProgramState.h"
+#include <array>
+
+#include "app/ListLayout.h"
+#include "app/Messages.h"
 #include "cli/CliCommand.h"
+#include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
-#include "cli/ConsoleWindow.h"
+#include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "http/TlsTrust.h"
+#include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
-#include "text/Literals.h"
+
+#ifndef QUILLANE_VERSION
+#error "the build defines QUILLANE_VERSION"
+#endif
 
 namespace quillane {
-
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitMessage = 1;
-constexpr int kExitUsage = 2;
-
-using Row = ConsoleWindow::Row;
-
-// A message box becomes one line on err ("信息：" and the text), or the JSON object on out.
-int ReportMessages(const ConsoleWindow& window, bool json, std::ostream& out, std::ostream& err) {
-  static const std::string caption = GbkToUtf8(Cp936("信息："));
-  if (json) {
-    std::string joined;
-    for (const Text& message : window.Messages()) {
-      if (!joined.empty()) joined += '\n';
-      joined += GbkToUtf8(message);
-    }
-    out << "{\"message\": " << JsonString(joined) << "}\n";
-  } else {
-    for (const Text& message : window.Messages())
-      err << caption << ConsoleCell(message) << '\n';
-  }
-  return kExitMessage;
-}
-
-void WriteRows(const std::vector<Row>& rows, std::ostream& out) {
+// One line per row: the cells in the layout's order, separated by tabs.
+template <typename Row, std::size_t N>
+void WriteLines(const std::vector<Row>& rows, const std::array<Column<Row>, N>& columns,
+                std::ostream& out) {
   for (const Row& row : rows) {
-    for (std::size_t column = 0; column < row.size(); ++column) {
+    for (std::size_t column = 0; column < N; ++column) {
       if (column > 0) out << '\t';
-      out << ConsoleCell(row[column]);
+      out << ConsoleCell(row.*columns[column].cell);
     }
     out << '\n';
   }
 }
 
-// One JSON object per row, with the given field name for each column.
-void WriteJsonRows(const std::vector<Row>& rows, const std::vector<const char*>& fields,
-                   std::ostream& out) {
+// An array of one object per row, with the layout's field name for each column.
+template <typename Row, std::size_t N>
+void WriteJsonArray(const std::vector<Row>& rows, const std::array<Column<Row>, N>& columns,
+                    std::ostream& out) {
   out << '[';
   for (std::size_t i = 0; i < rows.size(); ++i) {
     out << (i > 0 ? ", {" : "{");
-    for (std::size_t column = 0; column < fields.size() && column < rows[i].size(); ++column) {
+    for (std::size_t column = 0; column < N; ++column) {
       if (column > 0) out << ", ";
-      out << JsonString(fields[column]) << ": " << JsonString(GbkToUtf8(rows[i][column]));
+      out << JsonString(columns[column].jsonName) << ": "
+          << JsonString(GbkToUtf8(rows[i].*columns[column].cell));
     }
     out << '}';
   }
   out << ']';
 }
 
-int RunRoom(const CliCommand& command, ProgramState& state, ConsoleWindow& window,
-            std::ostream& out, std::ostream& err) {
-  window.SetRoomEditText(Utf8ToGbk(command.room));
-  HandleWindowEvent(state, window, WindowEvent::RoomButtonClicked);
-  if (!window.Messages().empty()) return ReportMessages(window, command.json, out, err);
-  const std::vector<Row>& rows = window.Rows(ListView::Sources);
-  if (command.json) {
-    out << "{\"room\": " << JsonString(GbkToUtf8(window.RoomEditText())) << ", \"streams\": ";
-    WriteJsonRows(rows, {"quality", "url"}, out);
-    out << "}\n";
-  } else {
-    WriteRows(rows, out);
+std::optional<std::string> Unreadable(const RoomResult& result) {
+  switch (result.readProblem) {
+    case RoomReadProblem::NoPlayerConfig:
+      return "no player configuration in the room page";
+    case RoomReadProblem::ConfigDoesNotParse:
+      return "the player configuration in the room page does not parse";
+    case RoomReadProblem::None:
+      break;
   }
-  return kExitDone;
+  return std::nullopt;
 }
 
-// The loaded categories as rows: id, name.
-std::vector<Row> CategoryRows(const ProgramState& state) {
-  std::vector<Row> rows;
-  for (std::size_t i = 0; i < state.categoryIds.size() && i < state.categoryNames.size(); ++i)
-    rows.push_back({state.categoryIds[i], state.categoryNames[i]});
-  return rows;
+std::optional<std::string> Unreadable(const CategoryResult& result) {
+  switch (result.readProblem) {
+    case CategoryReadProblem::NoCategoryBlock:
+      return "no category list in the category page";
+    case CategoryReadProblem::NoEntries:
+      return "no entry of the category page's list could be read";
+    case CategoryReadProblem::None:
+      break;
+  }
+  return std::nullopt;
 }
 
-int RunCategories(const CliCommand& command, ProgramState& state, ConsoleWindow& window,
-                  std::ostream& out, std::ostream& err) {
-  HandleWindowEvent(state, window, WindowEvent::CategoryButtonClicked);
-  if (!window.Messages().empty()) return ReportMessages(window, command.json, out, err);
-  if (command.json) {
-    out << "{\"categories\": ";
-    WriteJsonRows(CategoryRows(state), {"id", "name"}, out);
-    out << "}\n";
-  } else {
-    WriteRows(CategoryRows(state), out);
-  }
-  return kExitDone;
+std::optional<std::string> Unreadable(const LiveListResult& result) {
+  if (result.readProblem == LiveListReadProblem::NotJson) return "the live list is not JSON";
+  return std::nullopt;
+}
+
+int RunRoom(const CliCommand& command, std::ostream& out, std::ostream& err) {
+  // The room goes out in code page 936, as the window's edit box would give it.
+  const Text room = Utf8ToGbk(command.room);
+  const RoomResult result = ResolveRoom(command.start.siteOrigin, room);
+  const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result),
+                               MessageOf(result)};
+  return ReportOutcome(outcome, command.json, out, err, [&] {
+    if (command.json) {
+      out << "{\"room\": " << JsonString(GbkToUtf8(room)) << ", \"streams\": ";
+      WriteJsonArray(result.rows, kSourceColumns, out);
+      out << "}\n";
+    } else {
+      WriteLines(result.rows, kSourceColumns, out);
+    }
+  });
+}
+
+int RunCategories(const CliCommand& command, std::ostream& out, std::ostream& err) {
+  const CategoryResult result = LoadCategories(command.start.siteOrigin);
+  const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result),
+                               MessageOf(result)};
+  return ReportOutcome(outcome, command.json, out, err, [&] {
+    if (command.json) {
+      out << "{\"categories\": ";
+      WriteJsonArray(result.categories, kCategoryColumns, out);
+      out << "}\n";
+    } else {
+      WriteLines(result.categories, kCategoryColumns, out);
+    }
+  });
 }
 
 // One page of a category's live rooms, as the window shows it after a fetch.
-int RunLive(const CliCommand& command, ProgramState& state, ConsoleWindow& window,
-            std::ostream& out, std::ostream& err) {
-  ShowLiveList(state, window, FetchLiveList(state.siteOrigin, command.categoryId, command.page));
-  if (!window.Messages().empty()) return ReportMessages(window, command.json, out, err);
-  const std::vector<Row>& rows = window.Rows(ListView::Streamers);
-  if (command.json) {
-    out << "{\"page\": " << state.currentPage << ", \"totalPages\": " << state.totalPages
-        << ", \"rooms\": ";
-    WriteJsonRows(rows, {"nick", "title", "viewers", "room"}, out);
-    out << "}\n";
-  } else {
-    out << "page " << state.currentPage << '/' << state.totalPages << '\n';
-    WriteRows(rows, out);
-  }
-  return kExitDone;
+int RunLive(const CliCommand& command, std::ostream& out, std::ostream& err) {
+  const LiveListResult result =
+      LoadLiveListPage(command.start.siteOrigin, command.categoryId, command.page);
+  const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result), std::nullopt};
+  return ReportOutcome(outcome, command.json, out, err, [&] {
+    if (command.json) {
+      out << "{\"page\": " << result.currentPage << ", \"totalPages\": " << result.totalPages
+          << ", \"rooms\": ";
+      WriteJsonArray(result.rooms, kStreamerColumns, out);
+      out << "}\n";
+    } else {
+      out << "page " << result.currentPage << '/' << result.totalPages << '\n';
+      WriteLines(result.rooms, kStreamerColumns, out);
+    }
+  });
 }
 
 }  // namespace
@@ -127,24 +138,24 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       err << "quillane-cli: " << command.error << '\n' << kCliUsage;
       return kExitUsage;
     case CliAction::Help:
-      out << kCliUsage;
+      out << kCliHelp;
       return kExitDone;
-    default:
+    case CliAction::Version:
+      out << "quillane-cli " << QUILLANE_VERSION << '\n';
+      return kExitDone;
+    case CliAction::Room:
+    case CliAction::Categories:
+    case CliAction::Live:
       break;
   }
   SetTrustedCaFile(command.start.caFile);
-  ProgramState state;
-  state.siteOrigin = command.start.siteOrigin;
-  ConsoleWindow window;
   switch (command.action) {
     case CliAction::Room:
-      return RunRoom(command, state, window, out, err);
+      return RunRoom(command, out, err);
     case CliAction::Categories:
-      return RunCategories(command, state, window, out, err);
-    case CliAction::Live:
-      return RunLive(command, state, window, out, err);
+      return RunCategories(command, out, err);
     default:
-      return kExitUsage;
+      return RunLive(command, out, err);
   }
 }
 

@@ -7,8 +7,8 @@
 namespace quillane {
 
 // The whole console front end for the arguments after the program name (UTF-8): runs the
-// command over the core and the window operations, writes rows to out and messages to err, and
-// returns the exit status: 0 done (with or without rows), 1 a message was shown, 2 usage error.
+// command, writes rows to out and messages and failures to err, and returns the exit status
+// (see kCliHelp: 0 done, 1 a message, 2 usage error, 3 download failed, 4 unreadable answer).
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace quillane

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "app/ListLimits.h"
-#include "room/RoomStreamResolver.h"
+#include "http/FetchPageText.h"
+#include "script/ListLimits.h"
 #include "script/RegexMatcher.h"
 #include "text/CodePage.h"
-#include "text/Literals.h"
 #include "text/TextBetween.h"
 
 namespace quillane {
@@ -25,33 +24,31 @@ std::string_view CategoryPattern() {
   return kCategoryPattern;
 }
 
-void LoadCategories(ProgramState& state, WindowOperations& window) {
-  LoadCategoriesFromPage(state, window, FetchPageText(state.siteOrigin + "/g"));
+CategoryResult LoadCategories(const Text& siteOrigin) {
+  const Text address = siteOrigin + "/g";
+  FetchedPage page = FetchPageText(address);
+  CategoryResult result = ReadCategoryPage(page.text);
+  result.address = address;
+  result.failure = std::move(page.failure);
+  return result;
 }
 
-void LoadCategoriesFromPage(ProgramState& state, WindowOperations& window, const Text& page) {
-  RegexMatcher matcher;
+CategoryResult ReadCategoryPage(const Text& page) {
+  CategoryResult result;
   const Text block = TextBetween(Utf8ToGbk(page), "<ul class=\"game-list clearfix\"", "</ul>");
+  if (block.empty()) {
+    result.readProblem = CategoryReadProblem::NoCategoryBlock;
+    return result;
+  }
+  RegexMatcher matcher;
   matcher.Create(kCategoryPattern, block, false, true, true);
-
-  // A repeated load starts from empty lists and an empty combo box, so that every combo
-  // position keeps standing for the same element of both lists.
-  state.categoryIds.clear();
-  state.categoryNames.clear();
-  window.ClearCombo();
-
-  // One category per entry, up to the window's limit of entries.
+  // One category per entry, up to the limit of entries.
   const int matches = std::min(matcher.MatchCount(), kMaxListEntries);
-  if (matches == 0) {
-    static const Text failed = Cp936("分类解析失败!请检查网络连接状况");
-    window.ShowMessage(failed);
-  }
-  for (int i = 1; i <= matches; ++i) {
-    state.categoryNames.push_back(matcher.SubMatchText(i, kNameGroup));
-    state.categoryIds.push_back(matcher.SubMatchText(i, kIdGroup));
-  }
-  for (const Text& name : state.categoryNames)
-    window.AppendComboEntry(name);
+  if (matches == 0) result.readProblem = CategoryReadProblem::NoEntries;
+  for (int i = 1; i <= matches; ++i)
+    result.categories.push_back(
+        {matcher.SubMatchText(i, kIdGroup), matcher.SubMatchText(i, kNameGroup)});
+  return result;
 }
 
 }  // namespace quillane

@@ -1,20 +1,43 @@
 #pragma once
 
-#include <string_view>
+// The site's categories, read from its category page.
 
-#include "app/ProgramState.h"
-#include "app/WindowOperations.h"
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "http/FetchFailure.h"
 #include "text/Text.h"
 
 namespace quillane {
 
+struct Category {
+  Text id;    // the category id as the page writes it (digits)
+  Text name;  // the name, as the page writes it
+};
+
+// Why the page that arrived gave no categories.
+enum class CategoryReadProblem {
+  None,
+  NoCategoryBlock,  // the page holds no category list
+  NoEntries,        // the list is there, but no entry of it could be read
+};
+
+struct CategoryResult {
+  Text address;                         // the category page's address
+  std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
+  CategoryReadProblem readProblem = CategoryReadProblem::None;
+  std::vector<Category> categories;  // in page order
+};
+
 // The expression that reads one category entry of the category page.
 std::string_view CategoryPattern();
 
-// Loads the site's categories into the two lists and the combo box (button 按钮2).
-void LoadCategories(ProgramState& state, WindowOperations& window);
+// Fetches the category page from the site's origin and reads its categories.
+CategoryResult LoadCategories(const Text& siteOrigin);
 
-// The load's steps after the download: `page` is the category page as downloaded (UTF-8).
-void LoadCategoriesFromPage(ProgramState& state, WindowOperations& window, const Text& page);
+// The load's steps after the download: `page` is the category page as downloaded (UTF-8). The
+// result's address and failure are left empty.
+CategoryResult ReadCategoryPage(const Text& page);
 
 }  // namespace quillane

@@ -1,24 +1,51 @@
 #pragma once
 
-#include <cstdint>
+// One page of a category's live rooms, from the site's live-list interface.
 
-#include "app/ProgramState.h"
-#include "app/WindowOperations.h"
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "http/FetchFailure.h"
 #include "text/Text.h"
 
 namespace quillane {
 
-// The combo box's selection event: page 1 of the chosen category.
-void SelectCategory(ProgramState& state, WindowOperations& window);
-// Press on 下一页 / 上一页.
-void NextPage(ProgramState& state, WindowOperations& window);
-void PreviousPage(ProgramState& state, WindowOperations& window);
+// One live room of a page, as the list of streamers shows it.
+struct LiveRoom {
+  Text nick;     // the streamer
+  Text title;    // the broadcast's title
+  Text viewers;  // the viewer count, as the response writes it
+  Text room;     // the room number, which a room lookup takes
+
+  bool operator==(const LiveRoom&) const = default;
+};
+
+// Why the response that arrived gave no page.
+enum class LiveListReadProblem {
+  None,
+  NotJson,  // the response does not parse (after its escapes are decoded)
+};
+
+struct LiveListResult {
+  Text address;                         // the live-list address asked
+  std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
+  LiveListReadProblem readProblem = LiveListReadProblem::None;
+  // The page the response names and its page count, cut toward zero within the 32-bit range;
+  // both 0 when the response could not be read.
+  std::int32_t currentPage = 0;
+  std::int32_t totalPages = 0;
+  std::vector<LiveRoom> rooms;  // in the response's order
+};
 
 // The live-list address for category id and page (a page below 1 counts as 1).
 Text LiveListAddress(const Text& siteOrigin, std::int64_t categoryId, std::int64_t page);
-// The response body as text (up to its first zero byte), "" on failure.
-Text FetchLiveList(const Text& siteOrigin, std::int64_t categoryId, std::int64_t page);
-// Sets the page counters, the labels and the rows of 主播列表 from a response.
-void ShowLiveList(ProgramState& state, WindowOperations& window, const Text& response);
+
+// Fetches page `page` of the category's live rooms from the site's origin and reads it.
+LiveListResult LoadLiveListPage(const Text& siteOrigin, std::int64_t categoryId, std::int64_t page);
+
+// The load's steps after the download: `response` is the body as text. The result's address and
+// failure are left empty.
+LiveListResult ReadLiveList(const Text& response);
 
 }  // namespace quillane

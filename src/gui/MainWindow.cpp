@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "app/ListLayout.h"
 #include "gui/PressLabel.h"
 #include "gui/QtText.h"
 #include "gui/ReportView.h"
@@ -39,6 +40,17 @@ QFont ChineseBoldFont(int pixelHeight) {
   font.setPixelSize(pixelHeight);
   font.setBold(true);
   return font;
+}
+
+// The view's columns as the list layout defines them.
+template <typename Row, std::size_t N>
+std::vector<ReportView::Column> ViewColumns(const std::array<Column<Row>, N>& columns) {
+  std::vector<ReportView::Column> view;
+  for (const Column<Row>& column : columns)
+    view.push_back(
+        {QString::fromUtf8(column.caption.data(), static_cast<qsizetype>(column.caption.size())),
+         column.width});
+  return view;
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
@@ -100,11 +112,7 @@ void MainWindow::CreateControls() {
   makeLabel(new QLabel(this), {"标签3", "当前分类:", QRect(280, 48, 80, 24), red, 16});
   categoryName_ = makeLabel(new QLabel(this), {"标签4", "", QRect(360, 47, 144, 24), red, 16});
 
-  streamers_ = new ReportView({{Chinese("主播"), 100},
-                               {Chinese("直播标题"), 280},
-                               {Chinese("在线人数"), 80},
-                               {Chinese("房间号"), 80}},
-                              this);
+  streamers_ = new ReportView(ViewColumns(kStreamerColumns), this);
   streamers_->setObjectName(Chinese("主播列表"));
   streamers_->setGeometry(8, 75, 603, 162);
 
@@ -117,7 +125,7 @@ void MainWindow::CreateControls() {
   makeLabel(nextPage_, {"下一页", "下一页", QRect(510, 242, 64, 22), blue, 14});
   nextPage_->setCursor(Qt::PointingHandCursor);
 
-  sources_ = new ReportView({{Chinese("画质"), 60}, {Chinese("地址"), 530}}, this);
+  sources_ = new ReportView(ViewColumns(kSourceColumns), this);
   sources_->setObjectName(Chinese("源地址"));
   sources_->setGeometry(5, 275, 603, 186);
 }

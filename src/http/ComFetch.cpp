@@ -73,7 +73,10 @@ ComResult ComFetch(const ComRequest& request) {
     client = ownClient.get();
   }
   // No request object: nothing is sent and nothing is written.
-  if (!client->Valid()) return result;
+  if (!client->Valid()) {
+    result.failure = FetchFailure{FailureKind::Other, "the request object could not be made"};
+    return result;
+  }
 
   TransferPlan plan;
   plan.handle = client->NativeHandle();
@@ -124,6 +127,9 @@ ComResult ComFetch(const ComRequest& request) {
     result.body = std::move(outcome.body);
     result.status = StatusOf(outcome.responseHeaders);
     result.responseHeaders = HeaderLinesWithoutStatusLine(outcome.responseHeaders);
+    result.failure = std::move(outcome.failure);
+  } else {
+    result.failure = FetchFailure{FailureKind::BadInput, "the address is no http or https URL"};
   }
 
   TakeResponseCookies(result.responseHeaders, request.cookies, request.mergeCookies.value_or(true),

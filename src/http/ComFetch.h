@@ -2,8 +2,8 @@
 
 // ComFetch: the second request engine. One HTTP exchange through a request object (a ComClient),
 // blocking, the response body returned as raw bytes together with the status, the response
-// header block and the cookies. Failure is never reported by an error code: a request that
-// produced no response yields empty bytes, status 0 and empty response texts.
+// header block and the cookies. A request that produced no response yields empty bytes, status 0
+// and empty response texts, and says why in `failure`.
 //
 // It differs from InetFetch in what the original request object did: its own time-outs, a
 // proxy for every scheme with optional Basic credentials, its own cookies (never the process's
@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "http/ComClient.h"
+#include "http/FetchFailure.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -56,6 +57,9 @@ struct ComResult {
   Text responseHeaders;
   int status = 0;          // the final response's status code; 0 when none arrived
   bool completed = false;  // a whole response arrived within the limits
+  // Why the exchange is not a success: it did not complete, or its final status is outside 2xx
+  // (then the response is kept above). nullopt for a 2xx response.
+  std::optional<FetchFailure> failure;
 };
 
 // Performs the exchange.

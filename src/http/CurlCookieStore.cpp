@@ -14,10 +14,17 @@ class CookieShare {
   CookieShare() {
     EnsureCurlGlobalInit();
     share_ = curl_share_init();
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieShare::Lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieShare::Unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    // A share without its locks would be used from several threads unguarded: none at all then.
+    const bool ready =
+        share_ != nullptr &&
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) == CURLSHE_OK &&
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieShare::Lock) == CURLSHE_OK &&
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieShare::Unlock) == CURLSHE_OK &&
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this) == CURLSHE_OK;
+    if (!ready && share_ != nullptr) {
+      curl_share_cleanup(share_);
+      share_ = nullptr;
+    }
   }
   CookieShare(const CookieShare&) = delete;
   CookieShare& operator=(const CookieShare&) = delete;
@@ -50,14 +57,15 @@ CookieShare& Store() {
 
 }  // namespace
 
-void AttachProcessCookieStore(CURL* handle) {
-  curl_easy_setopt(handle, CURLOPT_SHARE, Store().Get());
-  curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+CURLcode AttachProcessCookieStore(CURL* handle) {
+  if (Store().Get() == nullptr) return CURLE_OUT_OF_MEMORY;
+  const CURLcode code = curl_easy_setopt(handle, CURLOPT_SHARE, Store().Get());
+  return code != CURLE_OK ? code : curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
 }
 
 void ClearProcessCookieStore() {
   CURL* handle = curl_easy_init();
-  if (handle == nullptr) return;
+  if (handle == nullptr || Store().Get() == nullptr) return;
   curl_easy_setopt(handle, CURLOPT_SHARE, Store().Get());
   curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
   curl_easy_cleanup(handle);

@@ -7,8 +7,8 @@
 
 namespace quillane {
 
-// Lets the handle send and store the process's cookies.
-void AttachProcessCookieStore(CURL* handle);
+// Lets the handle send and store the process's cookies; libcurl's code when it refused.
+CURLcode AttachProcessCookieStore(CURL* handle);
 
 // Drops every cookie of the store.
 void ClearProcessCookieStore();

@@ -3,15 +3,17 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "http/ControlBytes.h"
-#include "http/CurlCookieStore.h"
+#include "http/CurlFailure.h"
 #include "http/CurlGlobal.h"
+#include "http/Hop.h"
+#include "http/HopOptions.h"
+#include "http/HopReceiver.h"
 #include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
 #include "http/Url.h"
@@ -23,37 +25,6 @@ namespace {
 using HandlePtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using ListPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-// One request of the exchange: the first, or one that a redirect asked for.
-struct Hop {
-  bool secure = false;
-  Text host;
-  long port = 0;
-  std::string curlUrl;                       // what libcurl connects to
-  std::optional<std::string> requestTarget;  // sent instead of the URL's own path
-  int methodIndex = 0;
-  bool sendBody = true;
-};
-
-using Clock = std::chrono::steady_clock;
-
-// What one perform collected, and when bytes last moved.
-struct Received {
-  Bytes body;
-  Text headers;
-  bool inHeaders = false;
-  std::uint64_t maxBody = 0;
-  bool bodyTooLarge = false;
-  CURL* handle = nullptr;
-  std::chrono::milliseconds idleLimit{0};
-  std::optional<Clock::time_point> lastActivity;  // set once the connection stands
-  curl_off_t lastSent = 0;
-};
-
-// Marks that bytes moved, once the connection stands (before, the connect time-out rules).
-void NoteActivity(Received& received) {
-  if (received.lastActivity) received.lastActivity = Clock::now();
-}
 
 bool IsHostByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
@@ -79,55 +50,6 @@ std::string Origin(bool secure, std::string_view host, long port) {
   return origin;
 }
 
-std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* received = static_cast<Received*>(user);
-  const std::size_t length = size * count;
-  if (received->body.size() + length > received->maxBody) {
-    received->bodyTooLarge = true;
-    return 0;  // ends the transfer with CURLE_WRITE_ERROR
-  }
-  NoteActivity(*received);
-  received->body.append(data, length);
-  return length;
-}
-
-// Keeps the header block of the latest response: each status line starts a new block (interim
-// 1xx responses and a proxy's CONNECT answer are dropped that way); trailers are not headers.
-std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* received = static_cast<Received*>(user);
-  const std::size_t length = size * count;
-  const std::string_view line(data, length);
-  NoteActivity(*received);
-  if (line.starts_with("HTTP/")) {
-    received->headers.clear();
-    received->inHeaders = true;
-  }
-  if (received->inHeaders) {
-    received->headers.append(line);
-    if (line == "\r\n" || line == "\n") received->inHeaders = false;
-  }
-  return length;
-}
-
-// Ends a transfer on which no byte has moved for the idle limit. libcurl's own low-speed check
-// averages over several seconds and so fires late; this one counts from the last byte, or from
-// the moment the connection (TLS included) stood. Called by libcurl at least once a second.
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
-  auto* received = static_cast<Received*>(user);
-  const Clock::time_point now = Clock::now();
-  if (!received->lastActivity) {
-    curl_off_t ready = 0;
-    curl_easy_getinfo(received->handle, CURLINFO_PRETRANSFER_TIME_T, &ready);
-    if (ready > 0) received->lastActivity = now;
-    return 0;
-  }
-  if (sent != received->lastSent) {
-    received->lastSent = sent;
-    received->lastActivity = now;
-  }
-  return now - *received->lastActivity > received->idleLimit ? 1 : 0;
-}
-
 // The value of the block's first header line of that name (ASCII case ignored), trimmed.
 std::optional<Text> HeaderOf(std::string_view block, std::string_view name) {
   for (const Text& line : text::Split(block, "\r\n")) {
@@ -142,14 +64,17 @@ std::optional<Text> HeaderOf(std::string_view block, std::string_view name) {
 
 // The custom header list of one hop. A line with an empty value goes out as "Name:" (libcurl's
 // "Name;" form); libcurl's own Accept, Expect and form Content-Type lines are switched off so that
-// exactly the block goes out. Cookie and Authorization lines stay with their own origin.
-ListPtr BuildHeaderList(std::string_view block, bool crossOrigin, bool& valid) {
+// exactly the block goes out. Cookie and Authorization lines stay with their own origin. Sets
+// `failure` when a line holds a lone CR or LF (it would inject a line of its own) or the list
+// cannot be made.
+ListPtr BuildHeaderList(std::string_view block, bool crossOrigin,
+                        std::optional<FetchFailure>& failure) {
   ListPtr list(nullptr, &curl_slist_free_all);
-  valid = true;
   auto append = [&](const std::string& line) {
+    if (failure) return;
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (grown == nullptr) {
-      valid = false;
+      failure = FetchFailure{FailureKind::Other, "no memory for the header lines"};
       return;
     }
     (void)list.release();
@@ -158,7 +83,7 @@ ListPtr BuildHeaderList(std::string_view block, bool crossOrigin, bool& valid) {
   for (const Text& line : text::Split(block, "\r\n")) {
     if (line.empty()) continue;
     if (HasControlByte(line, true)) {
-      valid = false;  // a lone CR or LF would inject a line of its own
+      failure = FetchFailure{FailureKind::BadInput, "a header line holds a control byte"};
       return list;
     }
     const std::size_t colon = line.find(':');
@@ -173,100 +98,6 @@ ListPtr BuildHeaderList(std::string_view block, bool crossOrigin, bool& valid) {
   for (const char* own : {"Accept:", "Expect:", "Content-Type:"})
     append(own);
   return list;
-}
-
-std::string ProxyUrl(std::string_view proxy) {
-  if (text::ToLower(text::Left(proxy, 7)) == "http://") return std::string(proxy);
-  return "http://" + std::string(proxy);
-}
-
-void ApplyMethod(CURL* handle, const Hop& hop, const Bytes& body) {
-  const Text verb = RequestMethod(hop.methodIndex);
-  switch (hop.methodIndex) {
-    case 0:
-      if (hop.sendBody && !body.empty()) break;  // a GET carries a body only when given one
-      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-      return;
-    case 2:
-      curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);  // a HEAD answer has no body to wait for
-      return;
-    default:
-      break;
-  }
-  const bool withBody =
-      hop.sendBody && (hop.methodIndex == 1 || hop.methodIndex == 3 || !body.empty());
-  if (withBody) {
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  } else {
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  }
-  if (hop.methodIndex != 1) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
-}
-
-// Sets every option of one hop on a new or freshly reset handle.
-void ConfigureHop(CURL* handle, const TransferPlan& plan, const Hop& hop, bool crossOrigin,
-                  curl_slist* headers, const Text& agent, const std::string& caFile,
-                  const TransferLimits& limits, Received& received) {
-  curl_easy_setopt(handle, CURLOPT_URL, hop.curlUrl.c_str());
-  if (hop.requestTarget)
-    curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, hop.requestTarget->c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-  ApplyMethod(handle, hop, plan.body);
-
-  const bool viaProxy =
-      !plan.proxy.empty() && (plan.proxyForEveryScheme || plan.secure || !hop.secure);
-  const std::string proxy = viaProxy ? ProxyUrl(plan.proxy) : std::string();
-  curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());  // "" also ignores the environment
-  curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  if (viaProxy && !plan.proxyUser.empty()) {
-    // libcurl sends them to the proxy only: with the request for plain HTTP, with CONNECT for TLS.
-    curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
-    curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, plan.proxyUser.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, plan.proxyPassword.c_str());
-  }
-
-  if (plan.checkCertificates) {
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) {
-      curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-      curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
-    }
-  } else {
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-  }
-
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(limits.connectTimeout.count()));
-  received.handle = handle;
-  received.idleLimit = limits.idleTimeout;
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &received);
-  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-
-  if (plan.useProcessCookies) {
-    AttachProcessCookieStore(handle);
-  } else if (plan.cookieShare != nullptr) {
-    curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(plan.cookieShare));
-    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
-  }
-  // libcurl writes it into its own Cookie line, after the jar's cookies, so one line goes out.
-  if (plan.cookieLine && !crossOrigin)
-    curl_easy_setopt(handle, CURLOPT_COOKIE, plan.cookieLine->c_str());
-
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &received);
 }
 
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
@@ -324,13 +155,26 @@ bool IsRedirectStatus(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// The first hop, connecting to the host and port as the engine split them; nullopt when that
-// host or port cannot be reached by any connection (the exchange then fails like a name that
-// does not resolve).
-std::optional<Hop> FirstHop(const TransferPlan& plan) {
-  if (!IsPlainHostName(plan.host) || HasControlByte(plan.target, true)) return std::nullopt;
-  long port = plan.port == 0 ? DefaultPort(plan.secure) : plan.port;
-  if (port < 1 || port > 65535) return std::nullopt;
+// Why the plan's first hop cannot be made: a host that no resolver could know, a port outside
+// 1..65535, or a request target that would split the request line. Nothing is sent then.
+std::optional<FetchFailure> FirstHopFailure(const TransferPlan& plan) {
+  if (!IsPlainHostName(plan.host)) {
+    return FetchFailure{FailureKind::Unresolved, "\"" + plan.host + "\" is no host name"};
+  }
+  if (HasControlByte(plan.target, true)) {
+    return FetchFailure{FailureKind::BadInput, "the address holds a control byte"};
+  }
+  if (plan.port < 0 || plan.port > 65535) {
+    return FetchFailure{FailureKind::BadInput,
+                        "the port " + std::to_string(plan.port) + " is out of range"};
+  }
+  return std::nullopt;
+}
+
+// The first hop, connecting to the host and port as the engine split them (port 0: the
+// scheme's default). The plan has passed FirstHopFailure.
+Hop FirstHop(const TransferPlan& plan) {
+  const long port = plan.port == 0 ? DefaultPort(plan.secure) : plan.port;
   Hop hop;
   hop.secure = plan.secure;
   hop.host = plan.host;
@@ -345,49 +189,73 @@ std::optional<Hop> FirstHop(const TransferPlan& plan) {
   return hop;
 }
 
+TransferOutcome Failed(FailureKind kind, std::string reason) {
+  TransferOutcome outcome;
+  outcome.failure = FetchFailure{kind, std::move(reason)};
+  return outcome;
+}
+
+// A whole response whose final status is outside 2xx still counts as completed; the failure
+// only says so.
+std::optional<FetchFailure> StatusFailure(long status) {
+  if (status >= 200 && status <= 299) return std::nullopt;
+  return FetchFailure{FailureKind::HttpStatus, "HTTP " + std::to_string(status)};
+}
+
+// The handle of one hop. A fresh handle per hop: libcurl 7.88 keeps a cookie-file entry across
+// curl_easy_reset and loses it, so a reused handle leaks on every redirect. A caller's handle is
+// kept instead (its connections carry over): a null cookie file frees that entry before the
+// reset, and the cookies stay in the caller's share.
+CURL* HopHandle(const TransferPlan& plan, HandlePtr& ownHandle) {
+  auto* handle = static_cast<CURL*>(plan.handle);
+  if (handle == nullptr) {
+    ownHandle.reset(curl_easy_init());
+    return ownHandle.get();
+  }
+  curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+  curl_easy_reset(handle);
+  return handle;
+}
+
 }  // namespace
 
 TransferOutcome RunTransfer(const TransferPlan& plan) {
-  TransferOutcome outcome;
+  if (auto failure = FirstHopFailure(plan)) return Failed(failure->kind, failure->reason);
   std::optional<Hop> hop = FirstHop(plan);
-  if (!hop) return outcome;
   EnsureCurlGlobalInit();
   const TransferLimits limits = plan.limits.value_or(CurrentTransferLimits());
   const std::string caFile = TrustedCaFile();
   // The agent goes into a header line: a line break would start another one.
   const Text agent = plan.agent.substr(0, std::min(plan.agent.find('\r'), plan.agent.find('\n')));
+  const ExchangeSettings settings{limits, caFile, agent};
   const Hop first = *hop;
 
   for (int followed = 0;; ++followed) {
     const bool crossOrigin =
         hop->secure != first.secure || hop->host != first.host || hop->port != first.port;
-    bool valid = true;
-    ListPtr headers = BuildHeaderList(plan.headerBlock, crossOrigin, valid);
-    if (!valid) return outcome;
-    Received received;
-    received.maxBody = limits.maxBodyBytes;
-    // A fresh handle per hop: libcurl 7.88 keeps a cookie-file entry across curl_easy_reset
-    // and loses it, so a reused handle leaks on every redirect. A caller's handle is kept
-    // instead (its connections carry over): a null cookie file frees that entry before the
-    // reset, and the cookies stay in the caller's share.
+    std::optional<FetchFailure> failure;
+    ListPtr headers = BuildHeaderList(plan.headerBlock, crossOrigin, failure);
+    if (failure) return Failed(failure->kind, failure->reason);
+    HopReceiver receiver;
     HandlePtr ownHandle(nullptr, &curl_easy_cleanup);
-    CURL* handle = static_cast<CURL*>(plan.handle);
-    if (handle != nullptr) {
-      curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
-      curl_easy_reset(handle);
-    } else {
-      ownHandle.reset(curl_easy_init());
-      handle = ownHandle.get();
+    CURL* handle = HopHandle(plan, ownHandle);
+    if (handle == nullptr) return Failed(FailureKind::Other, "libcurl could not make a handle");
+    if (auto refused = ConfigureHop(handle, plan, HopRequest{*hop, crossOrigin, headers.get()},
+                                    settings, receiver)) {
+      return Failed(FailureKind::Other, std::move(*refused));
     }
-    if (handle == nullptr) return outcome;
-    ConfigureHop(handle, plan, *hop, crossOrigin, headers.get(), agent, caFile, limits, received);
-    if (curl_easy_perform(handle) != CURLE_OK || received.bodyTooLarge) return outcome;
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK || receiver.bodyTooLarge) {
+      TransferOutcome outcome;
+      outcome.failure = PerformFailure(code, receiver, limits);
+      return outcome;
+    }
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     std::optional<Hop> next;
     if (plan.followRedirects && IsRedirectStatus(status)) {
-      if (const auto location = HeaderOf(received.headers, "Location");
+      if (const auto location = HeaderOf(receiver.headers, "Location");
           location && !location->empty()) {
         next = NextHop(*hop, *location, static_cast<int>(status));
         // Never from TLS down to plain HTTP: the redirect itself is the answer then.
@@ -395,12 +263,18 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
       }
     }
     if (!next) {
+      TransferOutcome outcome;
       outcome.completed = true;
-      outcome.body = std::move(received.body);
-      outcome.responseHeaders = std::move(received.headers);
+      outcome.body = std::move(receiver.body);
+      outcome.responseHeaders = std::move(receiver.headers);
+      outcome.failure = StatusFailure(status);
       return outcome;
     }
-    if (followed >= limits.maxRedirects) return outcome;  // a loop, or a chain too long
+    // A loop, or a chain too long.
+    if (followed >= limits.maxRedirects) {
+      return Failed(FailureKind::Redirects,
+                    "more than " + std::to_string(limits.maxRedirects) + " redirects");
+    }
     hop = std::move(next);
   }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "http/FetchFailure.h"
 #include "http/TransferLimits.h"
 #include "text/Text.h"
 
@@ -43,6 +44,9 @@ struct TransferOutcome {
   bool completed = false;  // a whole final response arrived within the limits
   Bytes body;              // the final response's body; empty unless completed
   Text responseHeaders;    // the final response's raw header block; empty unless completed
+  // Why the exchange is not a success: set when it did not complete, and when it completed with a
+  // final status outside 2xx (the body and headers of that response are kept then).
+  std::optional<FetchFailure> failure;
 };
 
 TransferOutcome RunTransfer(const TransferPlan& plan);

@@ -15,7 +15,10 @@ InetResult InetFetch(const InetRequest& request) {
   result.postBytes = request.postBytes;
   // An address with a control byte would end the request line or start a header line: it is
   // not opened, nothing is sent and nothing is rewritten.
-  if (HasControlByte(request.url)) return result;
+  if (HasControlByte(request.url)) {
+    result.failure = FetchFailure{FailureKind::BadInput, "the address holds a control byte"};
+    return result;
+  }
 
   const int method = EffectiveMethodIndex(request.method);
   const Text cookies = request.cookies.value_or(Text());
@@ -46,6 +49,7 @@ InetResult InetFetch(const InetRequest& request) {
   result.completed = outcome.completed;
   result.body = std::move(outcome.body);
   result.responseHeaders = std::move(outcome.responseHeaders);
+  result.failure = std::move(outcome.failure);
   TakeResponseCookies(result.responseHeaders, request.cookies, request.mergeCookies.value_or(true),
                       result.responseCookies, result.cookies);
   return result;

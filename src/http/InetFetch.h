@@ -1,12 +1,13 @@
 #pragma once
 
 // InetFetch: one complete HTTP exchange, blocking, the response body returned as raw bytes.
-// Failure is never reported by an error code: a failed exchange yields empty bytes and the
-// empty values of the outputs (see InetResult).
+// A failed exchange yields empty bytes and the empty values of the outputs (see InetResult),
+// and says why in `failure`.
 
 #include <optional>
 #include <string_view>
 
+#include "http/FetchFailure.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -46,6 +47,9 @@ struct InetResult {
   Text responseHeaders;
   Bytes postBytes;         // the body bytes that were sent (postText's bytes when empty)
   bool completed = false;  // a whole response arrived within the limits
+  // Why the exchange is not a success: it did not complete, or its final status is outside 2xx
+  // (then the response is kept above). nullopt for a 2xx response.
+  std::optional<FetchFailure> failure;
 };
 
 // Performs the exchange. Certificates are always checked, against TlsTrust's CA file.

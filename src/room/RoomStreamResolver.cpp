@@ -1,35 +1,37 @@
 #include "room/RoomStreamResolver.h"
 
+#include "http/FetchPageText.h"
 #include "room/StreamAddressList.h"
 #include "text/CodePage.h"
-#include "text/Literals.h"
 #include "text/TextBetween.h"
 
 namespace quillane {
 
-void ResolveRoom(ProgramState& state, WindowOperations& window, const Text& roomText) {
-  // The document lives for the whole call and goes on every path.
-  JsonDocument document;
+RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText) {
   const Text room = roomText.empty() ? Text("lpl") : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
-  ResolveRoomPage(state, window, document, FetchPageText(state.siteOrigin + "/" + room));
+  const Text address = siteOrigin + "/" + room;
+  FetchedPage page = FetchPageText(address);
+  // An error page is read like any other page: its text is searched for the markers.
+  RoomResult result = ReadRoomPage(page.text);
+  result.address = address;
+  result.failure = std::move(page.failure);
+  return result;
 }
 
-void ResolveRoomPage(ProgramState& state, WindowOperations& window, JsonDocument& document,
-                     const Text& page) {
-  state.pageText = Utf8ToGbk(page);
-  const Text broadcastState = TextBetween(state.pageText, "\"state\":\"", "\"");
+RoomResult ReadRoomPage(const Text& page) {
+  RoomResult result;
+  const Text pageText = Utf8ToGbk(page);
+  // Only the first marker counts, and only these two exact values stop the lookup.
+  const Text broadcastState = TextBetween(pageText, "\"state\":\"", "\"");
   if (broadcastState == "REPLAY") {
-    static const Text replaying = Cp936("房间当前处于重播状态，不能解析流数据");
-    window.ShowMessage(replaying);
-    return;
+    result.outcome = BroadcastOutcome::Replaying;
+  } else if (broadcastState == "OFF") {
+    result.outcome = BroadcastOutcome::Offline;
+  } else {
+    ListStreamAddresses(pageText, result);
   }
-  if (broadcastState == "OFF") {
-    static const Text offline = Cp936("房间当前未开播");
-    window.ShowMessage(offline);
-    return;
-  }
-  ListStreamAddresses(state.pageText, document, window);
+  return result;
 }
 
 }  // namespace quillane

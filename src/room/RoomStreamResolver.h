@@ -1,23 +1,16 @@
 #pragma once
 
-#include "app/ProgramState.h"
-#include "app/WindowOperations.h"
-#include "script/JsonDocument.h"
+#include "room/RoomResult.h"
 #include "text/Text.h"
 
 namespace quillane {
 
-// One GET of the address with every engine option at its default; the body up to its first
-// zero byte, without code-page conversion. Empty on any failure.
-Text FetchPageText(const Text& address);
+// The room lookup: fetches the page of the room (the empty text stands for the default room
+// "lpl") from the site's origin, checks the broadcast state and reads the stream rows.
+RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText);
 
-// The room lookup: fetches the room page, checks the broadcast state and lists the streams of
-// the room in 源地址, or shows the replay or offline message.
-void ResolveRoom(ProgramState& state, WindowOperations& window, const Text& roomText);
-
-// The lookup's steps after the download: `page` is the room page as downloaded (UTF-8). Shows
-// the replay or offline message, or lists the streams with the help of `document`.
-void ResolveRoomPage(ProgramState& state, WindowOperations& window, JsonDocument& document,
-                     const Text& page);
+// The lookup's steps after the download: `page` is the room page as downloaded (UTF-8). The
+// result's address and failure are left empty.
+RoomResult ReadRoomPage(const Text& page);
 
 }  // namespace quillane

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include "app/ListLimits.h"
+#include "script/JsonDocument.h"
+#include "script/ListLimits.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 #include "text/UnescapeUnicode.h"
 
 namespace quillane {
 namespace {
-
-constexpr int kQualityColumn = 0;
-constexpr int kAddressColumn = 1;
 
 Text DeliveryEntryPath(int index, const char* field) {
   return "stream.data[0].gameStreamInfoList[" + text::IntegerToText(index) + "]." + field;
@@ -38,15 +36,21 @@ Text BaseAddress(const JsonDocument& document) {
 
 }  // namespace
 
-void ListStreamAddresses(Text& pageText, JsonDocument& document, WindowOperations& window) {
-  pageText = TextBetween(pageText, "var hyPlayerConfig = ", ";");
-  pageText = text::Replace(pageText, "\n", "");
-  pageText = UnescapeUnicode(pageText);
-  document.Parse(pageText);
+void ListStreamAddresses(const Text& pageText, RoomResult& result) {
+  Text config = TextBetween(pageText, "var hyPlayerConfig = ", ";");
+  if (config.empty()) {
+    result.readProblem = RoomReadProblem::NoPlayerConfig;
+    return;
+  }
+  config = UnescapeUnicode(text::Replace(config, "\n", ""));
+  JsonDocument document;
+  if (!document.Parse(config)) {
+    result.readProblem = RoomReadProblem::ConfigDoesNotParse;
+    return;
+  }
 
   const Text base = BaseAddress(document);
-  window.DeleteAllRows(ListView::Sources);
-  // One row per variant, up to the window's limit of entries.
+  // One row per variant, up to the limit of entries.
   const int variants = std::min(document.Count("stream.vMultiStreamInfo"), kMaxListEntries);
   for (int j = 0; j < variants; ++j) {
     const Text bitRatePath = VariantPath(j, "iBitRate");
@@ -54,11 +58,8 @@ void ListStreamAddresses(Text& pageText, JsonDocument& document, WindowOperation
     // The ratio is the bit rate as the page wrote it (1500.5 stays 1500.5), not the integer.
     if (text::ToInteger(document.GetText(bitRatePath)) >= 1)
       rowAddress += "&ratio=" + document.GetText(bitRatePath);
-    const int row = window.AppendRow(ListView::Sources);
-    const Text name =
-        text::Replace(document.GetText(VariantPath(j, "sDisplayName"), true), "\"", "");
-    window.SetCell(ListView::Sources, row, kQualityColumn, name);
-    window.SetCell(ListView::Sources, row, kAddressColumn, rowAddress);
+    Text name = text::Replace(document.GetText(VariantPath(j, "sDisplayName"), true), "\"", "");
+    result.rows.push_back({std::move(name), std::move(rowAddress)});
   }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "app/WindowOperations.h"
-#include "script/JsonDocument.h"
+#include "room/RoomResult.h"
 #include "text/Text.h"
 
 namespace quillane {
 
-// The second half of a room lookup: cuts the player configuration out of `pageText` (which then
-// holds the cut and finally the decoded configuration), parses it into `document` and fills
-// 源地址 with one row per quality variant, after deleting every earlier row.
-void ListStreamAddresses(Text& pageText, JsonDocument& document, WindowOperations& window);
+// The second half of a room lookup: cuts the player configuration out of the room page (code page
+// 936), decodes and parses it, and sets the result's rows (one per quality variant) or its read
+// problem.
+void ListStreamAddresses(const Text& pageText, RoomResult& result);
 
 }  // namespace quillane

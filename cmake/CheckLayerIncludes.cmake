@@ -1,0 +1,52 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DSOURCE_DIR=<src> -P CheckLayerIncludes.cmake
+# Fails when a file of one layer includes a header of a layer above it, or of a sibling:
+#   text <- http, script <- room, directory <- app <- gui, cli
+# Every layer includes by the path from src/ ("http/InetFetch.h"), so an upward include would
+# still compile; this check is what keeps the arrows pointing down.
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+set(allowed_text text)
+set(allowed_http text http)
+set(allowed_script text script)
+set(allowed_room text http script room)
+set(allowed_directory text http script directory)
+set(allowed_app text http script room directory app)
+set(allowed_gui text http script room directory app gui)
+set(allowed_cli text http script room directory app cli)
+set(layers text http script room directory app gui cli)
+
+set(violations "")
+set(checked 0)
+foreach(layer ${layers})
+  file(GLOB files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(file ${files})
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      if(NOT header MATCHES "/")
+        continue()  # a header beside the file, in the same layer
+      endif()
+      string(REGEX REPLACE "/.*$" "" target_layer "${header}")
+      if(NOT target_layer IN_LIST layers)
+        continue()  # not one of the layers (a generated header, say)
+      endif()
+      if(NOT target_layer IN_LIST allowed_${layer})
+        file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
+        string(APPEND violations "  ${relative} (${layer}) includes \"${header}\" (${target_layer})\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no source file found under ${SOURCE_DIR}")
+endif()
+if(violations)
+  message(FATAL_ERROR "includes that point up or sideways between layers:\n${violations}")
+endif()
+message(STATUS "${checked} files: every include points down")

@@ -1,0 +1,72 @@
+#include "app/Presenter.h"
+
+#include "app/ListLayout.h"
+#include "app/Messages.h"
+#include "text/TextOps.h"
+
+namespace quillane {
+namespace {
+
+template <typename Row, std::size_t N>
+void ReplaceRows(WindowOperations& window, ListView list, const std::array<Column<Row>, N>& columns,
+                 const std::vector<Row>& rows) {
+  window.DeleteAllRows(list);
+  for (const Row& row : rows) {
+    const int index = window.AppendRow(list);
+    for (std::size_t column = 0; column < N; ++column)
+      window.SetCell(list, index, static_cast<int>(column), row.*columns[column].cell);
+  }
+}
+
+// A replaying or offline room shows its message and leaves the rows of the last lookup; any other
+// page replaces them, with none when nothing could be read.
+void PresentRoom(WindowOperations& window, const RoomResult& result) {
+  if (const auto message = MessageOf(result)) {
+    window.ShowMessage(*message);
+    return;
+  }
+  ReplaceRows(window, ListView::Sources, kSourceColumns, result.rows);
+}
+
+// A repeated load starts from empty lists and an empty combo box, so that every combo position
+// keeps standing for the same element of both lists.
+void PresentCategories(ProgramState& state, WindowOperations& window,
+                       const CategoryResult& result) {
+  state.categoryIds.clear();
+  state.categoryNames.clear();
+  window.ClearCombo();
+  if (const auto message = MessageOf(result)) window.ShowMessage(*message);
+  for (const Category& category : result.categories) {
+    state.categoryNames.push_back(category.name);
+    state.categoryIds.push_back(category.id);
+  }
+  for (const Text& name : state.categoryNames)
+    window.AppendComboEntry(name);
+}
+
+// The counters and their labels, then the rows; a new pick names its category last.
+void PresentLivePage(ProgramState& state, WindowOperations& window,
+                     const LivePageOutcome& outcome) {
+  const LiveListResult& page = outcome.page;
+  state.totalPages = page.totalPages;
+  state.currentPage = page.currentPage;
+  window.SetLabelText(Label::CurrentPage, text::IntegerToText(state.currentPage));
+  window.SetLabelText(Label::TotalPages, "/" + text::IntegerToText(state.totalPages));
+  ReplaceRows(window, ListView::Streamers, kStreamerColumns, page.rooms);
+  if (outcome.newCategoryName)
+    window.SetLabelText(Label::CurrentCategory, *outcome.newCategoryName);
+}
+
+}  // namespace
+
+void PresentResult(ProgramState& state, WindowOperations& window, const WorkResult& result) {
+  if (const auto* room = std::get_if<RoomResult>(&result)) {
+    PresentRoom(window, *room);
+  } else if (const auto* categories = std::get_if<CategoryResult>(&result)) {
+    PresentCategories(state, window, *categories);
+  } else {
+    PresentLivePage(state, window, std::get<LivePageOutcome>(result));
+  }
+}
+
+}  // namespace quillane

@@ -1,0 +1,62 @@
+#include "cli/ConsoleReport.h"
+
+#include "cli/ConsoleText.h"
+#include "text/CodePage.h"
+#include "text/Literals.h"
+
+namespace quillane {
+namespace {
+
+// A message box as one line on stderr: "信息：" and the text.
+void WriteMessageLine(const Text& message, std::ostream& err) {
+  static const std::string caption = GbkToUtf8(Cp936("信息："));
+  err << caption << ConsoleCell(message) << '\n';
+}
+
+void WriteJsonError(std::string_view kind, std::string_view reason, const Text& address,
+                    std::ostream& out) {
+  out << "{\"error\": {\"kind\": " << JsonString(kind) << ", \"reason\": " << JsonString(reason)
+      << ", \"address\": " << JsonString(GbkToUtf8(address)) << "}}\n";
+}
+
+// A reason from the engine or libcurl is meant as one line.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+int ReportOutcome(const ConsoleOutcome& outcome, bool json, std::ostream& out, std::ostream& err,
+                  const std::function<void()>& writeRows) {
+  if (outcome.failure || outcome.unreadable) {
+    const bool failed = outcome.failure.has_value();
+    const std::string reason = OneLine(failed ? outcome.failure->reason : *outcome.unreadable);
+    if (failed) {
+      err << "quillane-cli: download failed: " << reason << " (" << ConsoleCell(outcome.address)
+          << ")\n";
+    } else {
+      err << "quillane-cli: " << reason << '\n';
+    }
+    if (outcome.message) WriteMessageLine(*outcome.message, err);
+    if (json) {
+      WriteJsonError(failed ? FailureKindName(outcome.failure->kind) : "unreadable", reason,
+                     outcome.address, out);
+    }
+    return failed ? kExitDownloadFailed : kExitUnreadable;
+  }
+  if (outcome.message) {
+    if (json) {
+      out << "{\"message\": " << JsonString(GbkToUtf8(*outcome.message)) << "}\n";
+    } else {
+      WriteMessageLine(*outcome.message, err);
+    }
+    return kExitMessage;
+  }
+  writeRows();
+  return kExitDone;
+}
+
+}  // namespace quillane

@@ -1,0 +1,36 @@
+#pragma once
+
+// How the console front end tells a lookup's result: rows on stdout, a message box's text or a
+// failure on stderr, and the exit status that says which it was.
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "http/FetchFailure.h"
+#include "text/Text.h"
+
+namespace quillane {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitMessage = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitDownloadFailed = 3;
+inline constexpr int kExitUnreadable = 4;
+
+// What a result means for the console, beside its rows.
+struct ConsoleOutcome {
+  Text address;                           // what was asked for (code page 936)
+  std::optional<FetchFailure> failure;    // the download failed
+  std::optional<std::string> unreadable;  // what arrived could not be read: what, in English
+  std::optional<Text> message;            // the message box the window would show
+};
+
+// Writes the outcome and returns the exit status: a failure (3) before an unreadable answer (4)
+// before a message (1); otherwise `writeRows` writes stdout and the status is 0. On 3 and 4 stdout
+// is empty, or the error object with `json`.
+int ReportOutcome(const ConsoleOutcome& outcome, bool json, std::ostream& out, std::ostream& err,
+                  const std::function<void()>& writeRows);
+
+}  // namespace quillane

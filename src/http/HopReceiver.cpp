@@ -1,0 +1,66 @@
+#include "http/HopReceiver.h"
+
+#include <string_view>
+
+namespace quillane {
+namespace {
+
+// Marks that bytes moved, once the connection stands (before, the connect time-out rules).
+void NoteActivity(HopReceiver& receiver) {
+  if (receiver.lastActivity) receiver.lastActivity = HopReceiver::Clock::now();
+}
+
+}  // namespace
+
+std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* receiver = static_cast<HopReceiver*>(user);
+  const std::size_t length = size * count;
+  if (receiver->body.size() + length > receiver->maxBody) {
+    receiver->bodyTooLarge = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  NoteActivity(*receiver);
+  receiver->body.append(data, length);
+  return length;
+}
+
+// Each status line starts a new block (interim 1xx responses and a proxy's CONNECT answer are
+// dropped that way); trailers are not headers.
+std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* receiver = static_cast<HopReceiver*>(user);
+  const std::size_t length = size * count;
+  const std::string_view line(data, length);
+  NoteActivity(*receiver);
+  if (line.starts_with("HTTP/")) {
+    receiver->headers.clear();
+    receiver->inHeaders = true;
+  }
+  if (receiver->inHeaders) {
+    receiver->headers.append(line);
+    if (line == "\r\n" || line == "\n") receiver->inHeaders = false;
+  }
+  return length;
+}
+
+// libcurl's own low-speed check averages over several seconds and so fires late; this one counts
+// from the last byte, or from the moment the connection (TLS included) stood. libcurl calls it
+// at least once a second.
+int WatchIdleTime(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+  auto* receiver = static_cast<HopReceiver*>(user);
+  const HopReceiver::Clock::time_point now = HopReceiver::Clock::now();
+  if (!receiver->lastActivity) {
+    curl_off_t ready = 0;
+    curl_easy_getinfo(receiver->handle, CURLINFO_PRETRANSFER_TIME_T, &ready);
+    if (ready > 0) receiver->lastActivity = now;
+    return 0;
+  }
+  if (sent != receiver->lastSent) {
+    receiver->lastSent = sent;
+    receiver->lastActivity = now;
+  }
+  if (now - *receiver->lastActivity <= receiver->idleLimit) return 0;
+  receiver->idleExpired = true;
+  return 1;
+}
+
+}  // namespace quillane

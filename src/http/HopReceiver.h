@@ -1,0 +1,42 @@
+#pragma once
+
+// What one request of an exchange collects while libcurl runs it: the body under its size
+// limit, the latest response's header block, and when bytes last moved, for the idle limit.
+// Internal to the request engine (includes libcurl).
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "text/Text.h"
+
+namespace quillane {
+
+struct HopReceiver {
+  using Clock = std::chrono::steady_clock;
+
+  Bytes body;
+  Text headers;
+  bool inHeaders = false;
+  std::uint64_t maxBody = 0;
+  bool bodyTooLarge = false;  // the body limit ended the request
+  bool idleExpired = false;   // the idle limit ended the request
+  CURL* handle = nullptr;
+  std::chrono::milliseconds idleLimit{0};
+  std::optional<Clock::time_point> lastActivity;  // set once the connection stands
+  curl_off_t lastSent = 0;
+  char errorText[CURL_ERROR_SIZE] = {};  // libcurl's own words for a failure
+};
+
+// CURLOPT_WRITEFUNCTION: appends to the body, or ends the request past the body limit.
+std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* receiver);
+
+// CURLOPT_HEADERFUNCTION: keeps the header block of the latest response.
+std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void* receiver);
+
+// CURLOPT_XFERINFOFUNCTION: ends a request on which no byte has moved for the idle limit.
+int WatchIdleTime(void* receiver, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
+
+}  // namespace quillane

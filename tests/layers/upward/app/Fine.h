@@ -1,0 +1,4 @@
+#pragma once
+
+// An app-layer header that includes downwards only.
+#include "text/Text.h"
