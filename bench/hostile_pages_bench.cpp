@@ -10,11 +10,11 @@
 #include <string>
 
 #include "DemoSite.h"
+#include "app/Presenter.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "http/TlsTrust.h"
 #include "room/RoomStreamResolver.h"
-#include "script/JsonDocument.h"
 #include "support/CheckingWindow.h"
 #include "support/HostilePages.h"
 
@@ -41,10 +41,8 @@ void Report(benchmark::State& state, const CheckingWindow& window) {
 void ResolvePage(benchmark::State& state, const std::string& page) {
   quillane::ProgramState program;
   CheckingWindow window;
-  for (auto _ : state) {
-    quillane::JsonDocument document;
-    quillane::ResolveRoomPage(program, window, document, page);
-  }
+  for (auto _ : state)
+    quillane::PresentResult(program, window, quillane::ReadRoomPage(page));
   Report(state, window);
 }
 
@@ -81,7 +79,7 @@ void BM_RoomPage100MiBThroughTheSite(benchmark::State& state) {
   program.siteOrigin = site.Origin();
   CheckingWindow window;
   for (auto _ : state)
-    quillane::ResolveRoom(program, window, "huge");
+    quillane::PresentResult(program, window, quillane::ResolveRoom(program.siteOrigin, "huge"));
   Report(state, window);
 }
 BENCHMARK(BM_RoomPage100MiBThroughTheSite)
@@ -132,7 +130,7 @@ void LoadCategoryPage(benchmark::State& state, const std::string& page) {
   quillane::ProgramState program;
   CheckingWindow window;
   for (auto _ : state)
-    quillane::LoadCategoriesFromPage(program, window, page);
+    quillane::PresentResult(program, window, quillane::ReadCategoryPage(page));
   Report(state, window);
 }
 
@@ -150,7 +148,8 @@ void ShowList(benchmark::State& state, const std::string& response) {
   quillane::ProgramState program;
   CheckingWindow window;
   for (auto _ : state)
-    quillane::ShowLiveList(program, window, response);
+    quillane::PresentResult(program, window,
+                            quillane::LivePageOutcome{quillane::ReadLiveList(response), {}});
   Report(state, window);
   state.counters["page"] = program.currentPage;
   state.counters["total"] = program.totalPages;

@@ -11,6 +11,7 @@
 #include "MedianRatio.h"
 #include "PlayerConfig.h"
 #include "SiteContent.h"
+#include "app/Presenter.h"
 #include "http/TlsTrust.h"
 #include "room/RoomStreamResolver.h"
 #include "support/CheckingWindow.h"
@@ -45,12 +46,13 @@ quillane::demo::DemoSite& Site() {
   return *site;
 }
 
+// The lookup and the presenter that shows its rows, as a click on the button runs them.
 void BM_ResolveRoom(benchmark::State& state) {
   quillane::ProgramState program;
   program.siteOrigin = Site().Origin();
   quillane::support::CheckingWindow window;
   for (auto _ : state) {
-    quillane::ResolveRoom(program, window, "bigroom");
+    quillane::PresentResult(program, window, quillane::ResolveRoom(program.siteOrigin, "bigroom"));
     if (window.sourceRows != 3) state.SkipWithError("the lookup listed no streams");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));

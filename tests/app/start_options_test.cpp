@@ -2,9 +2,10 @@
 // options; everything else is left to the front end, in order.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "app/ProgramState.h"
 #include "app/StartOptions.h"
@@ -14,12 +15,23 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// Each test has a CA file of its own (ctest runs the tests of this fixture side by side).
 class StartOptionsTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::ofstream(pem_) << "-----BEGIN CERTIFICATE-----\n"; }
-  void TearDown() override { std::remove(pem_.c_str()); }
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "start_options_test_XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    ASSERT_GE(fd, 0) << "cannot make a temporary file";
+    const char content[] = "-----BEGIN CERTIFICATE-----\n";
+    ASSERT_EQ(write(fd, content, sizeof content - 1), static_cast<ssize_t>(sizeof content - 1));
+    close(fd);
+    pem_ = pattern;
+  }
+  void TearDown() override {
+    if (!pem_.empty()) std::remove(pem_.c_str());
+  }
 
-  const std::string pem_ = testing::TempDir() + "start_options_test.pem";
+  std::string pem_;
 };
 
 TEST_F(StartOptionsTest, RefusesMissingValuesPlainHttpAndUnreadableFiles) {

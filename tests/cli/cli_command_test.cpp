@@ -33,6 +33,9 @@ TEST(CliCommand, RefusesWhatIsNotItsForm) {
       {"--site=live.example.com", "room"},
       {"--ca-file", "/nonexistent/ca.pem", "room"},
       {"--ca-file"},
+      {"room", "--site"},
+      {"room", "1", "--verbose"},
+      {"room", "1", "--site", "http://127.0.0.1"},
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -52,7 +55,9 @@ TEST(CliCommand, ReadsTheRoomForm) {
       {{"room"}, false, ""},
       {{"room", "123"}, false, "123"},
       {{"--json", "room", " 123 "}, true, " 123 "},
-      {{"room", "--json"}, false, "--json"},  // after the command everything is an operand
+      {{"room", "--json"}, true, ""},  // options may follow the command
+      {{"room", "123", "--json"}, true, "123"},
+      {{"room", "--", "--json"}, false, "--json"},  // after "--" everything is an operand
       {{"room", "-5"}, false, "-5"},
       {{"--json", "--", "room", "房间"}, true, "房间"},
       {{"room", ""}, false, ""},
@@ -81,6 +86,9 @@ TEST(CliCommand, ReadsTheDirectoryForms) {
       {{"live", "12", "3"}, CliAction::Live, 12, 3},
       {{"live", "007", "010"}, CliAction::Live, 7, 10},
       {{"--help"}, CliAction::Help, 0, 1},
+      {{"live", "3", "--help"}, CliAction::Help, 0, 1},
+      {{"--version"}, CliAction::Version, 0, 1},
+      {{"categories", "--version"}, CliAction::Version, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -103,6 +111,7 @@ TEST(CliCommand, ReadsTheSiteAndTheCaFile) {
       {{"--ca-file=" + pem, "--site=https://127.0.0.1:8443/", "room"}, "https://127.0.0.1:8443"},
       {{"--site", "https://mirror.example.org//", "--ca-file", pem, "--json", "room"},
        "https://mirror.example.org"},
+      {{"room", "--site", "https://127.0.0.1:8443", "--ca-file=" + pem}, "https://127.0.0.1:8443"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -1,5 +1,5 @@
-// The console front end end to end against the local site: lines on stdout, messages on stderr,
-// exit statuses, the JSON form and usage errors.
+// The console front end end to end against the local site: lines on stdout, messages and
+// failures on stderr, exit statuses, the JSON form and usage errors.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include "PlayerConfig.h"
 #include "SiteContent.h"
 #include "cli/RunCli.h"
+#include "http/TransferLimits.h"
 #include "support/LocalSite.h"
+#include "support/ServedPages.h"
 
 namespace quillane {
 namespace {
@@ -24,6 +26,11 @@ class RunCliOnSite : public support::LocalSiteTest {
  protected:
   CliRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
+    return Bare(args);
+  }
+
+  // Without the local site's options.
+  static CliRun Bare(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = RunCli(args, out, err);
     return {status, out.str(), err.str()};
@@ -84,38 +91,62 @@ TEST_F(RunCliOnSite, EachAddressRowIsOneLineOfQualityTabAddress) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/100100"});
-  std::istringstream lines(run.out);
-  std::vector<std::string> addresses;
-  for (std::string line; std::getline(lines, line);) {
-    SCOPED_TRACE(line);
-    const auto tab = line.find('\t');
-    ASSERT_NE(tab, std::string::npos);
-    EXPECT_EQ(line.find('\t', tab + 1), std::string::npos);
-    EXPECT_GT(tab, 0u) << "a quality name";
-    addresses.push_back(line.substr(tab + 1));
-  }
   const std::string base = Base("100100");
-  EXPECT_EQ(addresses, (std::vector<std::string>{base, base + "&ratio=2000", base + "&ratio=500"}));
+  EXPECT_EQ(run.out,
+            "蓝光4M\t" + base + "\n超清\t" + base + "&ratio=2000\n流畅\t" + base + "&ratio=500\n");
+}
+
+TEST_F(RunCliOnSite, OptionsMayStandBeforeOrAfterTheCommand) {
+  const std::string expected =
+      "{\"room\": \"100100\", \"streams\": [{\"quality\": \"蓝光4M\", "
+      "\"url\": \"" +
+      Base("100100") +
+      "\"}, {\"quality\": \"超清\", "
+      "\"url\": \"" +
+      Base("100100") +
+      "&ratio=2000\"}, {\"quality\": "
+      "\"流畅\", \"url\": \"" +
+      Base("100100") + "&ratio=500\"}]}\n";
+  const std::vector<std::string> forms[] = {
+      {"--json", "room", "100100"},
+      {"room", "100100", "--json"},
+      {"room", "--json", "100100"},
+  };
+  for (const auto& args : forms) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+  // The site's options too, after the command.
+  const CliRun after =
+      Bare({"room", "100100", "--site", site().Origin(), "--ca-file", site().CaFile()});
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(after.out.substr(0, after.out.find('\t')), "蓝光4M");
 }
 
 TEST_F(RunCliOnSite, OmittedRoomIsTheEmptyTextAndSoTheDefaultRoom) {
   const CliRun run = Cli({"--json", "room"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/lpl"});
-  EXPECT_EQ(run.out.rfind("{\"room\": \"\", \"streams\": [{\"quality\": ", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("\"url\": \"" + Base("lpl") + "&ratio=2000\"}"), std::string::npos);
-  EXPECT_EQ(run.out.back(), '\n');
-  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one object on one line";
+  const std::string base = Base("lpl");
+  EXPECT_EQ(run.out, "{\"room\": \"\", \"streams\": [{\"quality\": \"蓝光4M\", \"url\": \"" + base +
+                         "\"}, {\"quality\": \"超清\", \"url\": \"" + base +
+                         "&ratio=2000\"}, {\"quality\": \"流畅\", \"url\": \"" + base +
+                         "&ratio=500\"}]}\n");
 }
 
-TEST_F(RunCliOnSite, NoRowsIsStillSuccess) {
-  // A room whose page has no player configuration: the list ends up empty, no message.
-  const CliRun run = Cli({"room", "400400"});
+TEST_F(RunCliOnSite, NoVariantsIsStillSuccess) {
+  // A configuration that lists no quality variant: no rows, no message.
+  support::ServePage("/novariant", "<script>var hyPlayerConfig = {\"stream\":{}};</script>");
+  const CliRun run = Cli({"room", "novariant"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  const CliRun json = Cli({"--json", "room", "400400"});
-  EXPECT_EQ(json.out, "{\"room\": \"400400\", \"streams\": []}\n");
+  const CliRun json = Cli({"--json", "room", "novariant"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out, "{\"room\": \"novariant\", \"streams\": []}\n");
 }
 
 TEST_F(RunCliOnSite, CategoriesAreIdTabNameLines) {
@@ -140,14 +171,16 @@ TEST_F(RunCliOnSite, CategoriesAsJson) {
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
 }
 
-TEST_F(RunCliOnSite, CategoriesThatFailGiveTheMessageAndExitOne) {
+TEST_F(RunCliOnSite, ACategoryPageWithoutTheListIsUnreadableAndShowsTheMessage) {
   site().Route("", "/g", [](const demo::DemoRequest&) {
     return demo::HtmlResponse(200, "<html>maintenance</html>");
   });
   const CliRun run = Cli({"categories"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 4);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "信息：分类解析失败!请检查网络连接状况\n");
+  EXPECT_EQ(run.err,
+            "quillane-cli: no category list in the category page\n"
+            "信息：分类解析失败!请检查网络连接状况\n");
 }
 
 TEST_F(RunCliOnSite, LiveIsAPageLineThenOneLinePerRoom) {
@@ -172,9 +205,145 @@ TEST_F(RunCliOnSite, LivePagesAndJson) {
   EXPECT_EQ(run.out.rfind("{\"page\": 3, \"totalPages\": 3, \"rooms\": [{\"nick\": ", 0), 0u)
       << run.out;
   EXPECT_NE(run.out.find("\"room\": \"801044\"}]}\n"), std::string::npos) << run.out;
-  const CliRun unreadable = Cli({"live", "98"});  // a pretty-printed body cannot be read
-  EXPECT_EQ(unreadable.status, 0);
-  EXPECT_EQ(unreadable.out, "page 0/0\n");
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one object on one line";
+}
+
+// Each way a lookup can fail, told by its exit status and one line on stderr; with --json stdout
+// holds the error object.
+TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
+  site().Route("", "/g", [](const demo::DemoRequest&) {
+    return demo::HtmlResponse(200,
+                              "<ul class=\"game-list clearfix\"><li>under construction</li></ul>");
+  });
+  site().Route("", "/gone", [](const demo::DemoRequest&) {
+    return demo::HtmlResponse(404, "<html>no such room</html>");
+  });
+  const std::string refused = support::RefusingOrigin();
+  const std::string unresolvable = support::UnresolvableOrigin();
+  const std::string ours = site().Origin();
+  const std::string ca = site().CaFile();
+  const std::string liveAddress =
+      ours + "/cache.php?m=LiveList&do=getLiveListByPage&gameId=98&tagAll=0&page=1";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string kind;     // the JSON error's kind
+    std::string reason;   // the reason exactly, or empty where it is libcurl's own text
+    std::string address;  // the address in the line and the JSON
+    std::string message;  // the message line that follows, if any
+  };
+  const std::vector<Case> cases = {
+      {"refused port", {"--site", refused, "room", "1"}, 3, "refused", "", refused + "/1", ""},
+      {"untrusted certificate",
+       {"--site", ours, "room", "100100"},
+       3,
+       "tls",
+       "",
+       ours + "/100100",
+       ""},
+      {"unresolvable host",
+       {"--site", unresolvable, "room", "1"},
+       3,
+       "unresolved",
+       "",
+       unresolvable + "/1",
+       ""},
+      {"not found",
+       {"--site", ours, "--ca-file", ca, "room", "gone"},
+       3,
+       "http-status",
+       "HTTP 404",
+       ours + "/gone",
+       ""},
+      {"refused category page",
+       {"--site", refused, "categories"},
+       3,
+       "refused",
+       "",
+       refused + "/g",
+       "信息：分类解析失败!请检查网络连接状况\n"},
+      {"page without configuration",
+       {"--site", ours, "--ca-file", ca, "room", "400400"},
+       4,
+       "unreadable",
+       "no player configuration in the room page",
+       ours + "/400400",
+       ""},
+      {"live list not JSON",
+       {"--site", ours, "--ca-file", ca, "live", "98"},
+       4,
+       "unreadable",
+       "the live list is not JSON",
+       liveAddress,
+       ""},
+      {"category page without entries",
+       {"--site", ours, "--ca-file", ca, "categories"},
+       4,
+       "unreadable",
+       "no entry of the category page's list could be read",
+       ours + "/g",
+       "信息：分类解析失败!请检查网络连接状况\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = Bare(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    const std::string head = c.status == 3 ? "quillane-cli: download failed: " : "quillane-cli: ";
+    const std::string tail = c.status == 3 ? " (" + c.address + ")\n" : "\n";
+    ASSERT_TRUE(run.err.starts_with(head)) << run.err;
+    const std::string line = run.err.substr(0, run.err.find('\n') + 1);
+    ASSERT_TRUE(line.ends_with(tail)) << line;
+    const std::string reason = line.substr(head.size(), line.size() - head.size() - tail.size());
+    if (!c.reason.empty()) EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(run.err.substr(line.size()), c.message);
+
+    std::vector<std::string> json = c.args;
+    json.push_back("--json");
+    const CliRun jsonRun = Bare(json);
+    EXPECT_EQ(jsonRun.status, c.status);
+    EXPECT_EQ(jsonRun.out, "{\"error\": {\"kind\": \"" + c.kind + "\", \"reason\": \"" + reason +
+                               "\", \"address\": \"" + c.address + "\"}}\n");
+  }
+}
+
+TEST_F(RunCliOnSite, AStalledSiteEndsAtTheIdleLimit) {
+  TransferLimits limits;
+  limits.idleTimeout = std::chrono::milliseconds(300);
+  SetTransferLimits(limits);
+  site().Route("", "/stalled", [](const demo::DemoRequest&) {
+    demo::DemoResponse response = demo::HtmlResponse(200, "<html>");
+    response.contentLength = 4096;
+    response.pieceDelay = std::chrono::minutes(10);  // ends early when the client goes
+    response.piece = [](std::size_t) -> std::optional<std::string> { return std::nullopt; };
+    return response;
+  });
+  const CliRun run = Cli({"room", "stalled", "--json"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out,
+            "{\"error\": {\"kind\": \"timeout\", \"reason\": \"no data arrived for 300 ms "
+            "(the idle limit)\", \"address\": \"" +
+                site().Origin() + "/stalled\"}}\n");
+  EXPECT_EQ(run.err,
+            "quillane-cli: download failed: no data arrived for 300 ms (the idle limit) (" +
+                site().Origin() + "/stalled)\n");
+}
+
+TEST_F(RunCliOnSite, HelpAndVersion) {
+  const CliRun help = Bare({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* part :
+       {"room [ROOM]", "categories", "live GID [PAGE]", "--site ORIGIN", "--ca-file PEM", "--json",
+        "--version", "  0  ", "  1  ", "  2  ", "  3  ", "  4  "}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  const CliRun version = Bare({"room", "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("quillane-cli ") + QUILLANE_VERSION + "\n");
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
 }
 
 }  // namespace

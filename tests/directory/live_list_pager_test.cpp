@@ -1,4 +1,5 @@
-// The paged live list of a category, through the local site's live-list interface.
+// One page of a category's live rooms, through the local site's live-list interface: the address
+// asked, the counters and rooms read, and what the result says when something went wrong.
 
 #include <gtest/gtest.h>
 
@@ -7,59 +8,30 @@
 #include <vector>
 
 #include "DirectoryPages.h"
-#include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "support/LocalSite.h"
-#include "support/RecordingWindow.h"
 #include "support/ServedPages.h"
-#include "text/Literals.h"
 
 namespace quillane {
 namespace {
 
 using support::LocalSite;
 using support::RefusingOrigin;
-using support::ServePage;
 
-const char kNoMore[] = "人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ";
-const char kNoCategory[] = "请先获取分类或选择分类再试一下 ∑(っ°Д°;)っ";
-const char kFirstPage[] = "没有再前面的数据啦 ∑(っ°Д°;)っ";
+using Rooms = std::vector<LiveRoom>;
 
 class LiveListPagerTest : public support::LocalSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    state.siteOrigin = LocalSite().Origin();
-  }
-
-  // Loads the categories and picks the one at `position`.
-  void Choose(int position) {
-    LoadCategories(state, window);
-    window.selectedComboPosition = position;
-    LocalSite().ClearRequests();
-    SelectCategory(state, window);
-  }
-
-  std::vector<std::string> LiveListQueries() const {
-    std::vector<std::string> queries;
-    for (const auto& request : LocalSite().Requests()) {
-      if (request.Path() == "/cache.php") queries.push_back(request.Query());
-    }
-    return queries;
-  }
-
-  // Serves `body` as the live list, whatever is asked for.
-  void ServeLiveList(const std::string& body) {
-    LocalSite().Route("", "/cache.php", [body](const demo::DemoRequest&) {
+  // Serves `body` with this status as the live list, whatever is asked for.
+  void ServeLiveList(const std::string& body, int status = 200) {
+    LocalSite().Route("", "/cache.php", [body, status](const demo::DemoRequest&) {
       demo::DemoResponse response;
+      response.status = status;
       response.headerLines = {"Content-Type: application/json"};
       response.body = body;
       return response;
     });
   }
-
-  ProgramState state;
-  RecordingWindow window;
 };
 
 TEST(LiveListAddress, Form) {
@@ -74,163 +46,100 @@ TEST(LiveListAddress, Form) {
       "https://o/cache.php?m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=2147483648");
 }
 
-TEST_F(LiveListPagerTest, BeforeAnyCategoryPagingOnlyShowsMessages) {
-  NextPage(state, window);
-  PreviousPage(state, window);
-  EXPECT_EQ(window.messages, (std::vector<Text>{Cp936(kNoMore), Cp936(kNoCategory)}));
-  EXPECT_TRUE(LocalSite().Requests().empty());
-}
-
-TEST_F(LiveListPagerTest, SelectingACategoryShowsItsFirstPage) {
-  Choose(0);  // 45 rooms: three pages of 20
-  const auto& category = demo::DemoCategories()[0];
-  EXPECT_EQ(LiveListQueries(), (std::vector<std::string>{"m=LiveList&do=getLiveListByPage&gameId=" +
-                                                         category.gid + "&tagAll=0&page=1"}));
-  EXPECT_EQ(state.currentPage, 1);
-  EXPECT_EQ(state.totalPages, 3);
-  EXPECT_EQ(window.labels[Label::CurrentPage], "1");
-  EXPECT_EQ(window.labels[Label::TotalPages], "/3");
-  EXPECT_EQ(window.labels[Label::CurrentCategory], Cp936(category.name));
-  ASSERT_EQ(window.streamerRows.size(), 20u);
-  const auto first = demo::ListedRoom("801000");
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(window.streamerRows[0],
-            (RecordingWindow::Row{Cp936(first->streamer), Cp936(first->title),
-                                  std::to_string(first->viewers), "801000"}));
-  EXPECT_EQ(window.streamerRows[19][3], "801019");
-}
-
-TEST_F(LiveListPagerTest, PagingForwardAndBack) {
-  Choose(0);
-  NextPage(state, window);
-  NextPage(state, window);
-  EXPECT_EQ(state.currentPage, 3);
-  EXPECT_EQ(window.streamerRows.size(), 5u);  // 45 = 20 + 20 + 5
-  NextPage(state, window);                    // the last page: nothing fetched
-  PreviousPage(state, window);
-  PreviousPage(state, window);
-  PreviousPage(state, window);  // page 1: nothing fetched
-  const std::string prefix = "m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=";
-  EXPECT_EQ(LiveListQueries(), (std::vector<std::string>{prefix + "1", prefix + "2", prefix + "3",
-                                                         prefix + "2", prefix + "1"}));
-  EXPECT_EQ(window.messages, (std::vector<Text>{Cp936(kNoMore), Cp936(kFirstPage)}));
-  EXPECT_EQ(window.labels[Label::CurrentCategory], Cp936(demo::DemoCategories()[0].name));
-}
-
-TEST_F(LiveListPagerTest, TheSitesCountersAsStringsAndAPagePastTheLast) {
-  Choose(1);  // id 2: counters written as strings, 20 rooms on one page
-  EXPECT_EQ(state.currentPage, 1);
-  EXPECT_EQ(state.totalPages, 1);
-  EXPECT_EQ(window.streamerRows.size(), 20u);
-  ShowLiveList(state, window, FetchLiveList(state.siteOrigin, 1, 7));
-  EXPECT_EQ(state.currentPage, 3);  // the response names the last page
-  EXPECT_EQ(window.streamerRows.size(), 5u);
+TEST_F(LiveListPagerTest, TheSitesPagesAndAPagePastTheLast) {
+  const LiveListResult first = LoadLiveListPage(site().Origin(), 1, 1);
+  EXPECT_EQ(first.failure, std::nullopt);
+  EXPECT_EQ(first.readProblem, LiveListReadProblem::None);
+  EXPECT_EQ(first.currentPage, 1);
+  EXPECT_EQ(first.totalPages, 3);
+  ASSERT_EQ(first.rooms.size(), 20u);
+  const auto room = demo::ListedRoom("801000");
+  ASSERT_TRUE(room.has_value());
+  EXPECT_EQ(first.rooms[0].room, "801000");
+  EXPECT_EQ(first.rooms[0].viewers, std::to_string(room->viewers));
+  // The response names the last page when a page past it is asked for.
+  const LiveListResult past = LoadLiveListPage(site().Origin(), 1, 7);
+  EXPECT_EQ(past.currentPage, 3);
+  EXPECT_EQ(past.rooms.size(), 5u);
+  EXPECT_EQ(past.address, LiveListAddress(site().Origin(), 1, 7));
 }
 
 TEST_F(LiveListPagerTest, APrettyPrintedResponseIsUnreadable) {
-  const Text body = FetchLiveList(state.siteOrigin, 98, 1);
-  ASSERT_NE(body.find('\n'), std::string::npos);
-  window.streamerRows = {{"old", "", "", ""}};
-  ShowLiveList(state, window, body);
-  EXPECT_EQ(state.currentPage, 0);
-  EXPECT_EQ(state.totalPages, 0);
-  EXPECT_TRUE(window.streamerRows.empty());
+  const LiveListResult result = LoadLiveListPage(site().Origin(), 98, 1);
+  EXPECT_EQ(result.failure, std::nullopt);
+  EXPECT_EQ(result.readProblem, LiveListReadProblem::NotJson);
+  EXPECT_EQ(result.currentPage, 0);
+  EXPECT_EQ(result.totalPages, 0);
+  EXPECT_TRUE(result.rooms.empty());
 }
 
-TEST_F(LiveListPagerTest, AnEmptyCategory) {
-  Choose(3);  // no live rooms: page 1 of 0
-  EXPECT_TRUE(window.streamerRows.empty());
-  EXPECT_EQ(window.labels[Label::CurrentPage], "1");
-  EXPECT_EQ(window.labels[Label::TotalPages], "/0");
-}
-
-TEST_F(LiveListPagerTest, APositionOutsideTheListsReadsNothing) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"a"};
-  window.comboEntries = {"a", "b", "c"};  // a broken invariant: more entries than categories
-  window.selectedComboPosition = 2;
-  SelectCategory(state, window);
-  state.currentPage = 2;
-  state.totalPages = 5;
-  NextPage(state, window);
-  PreviousPage(state, window);
-  EXPECT_TRUE(LocalSite().Requests().empty());
-  EXPECT_TRUE(window.messages.empty());
-}
-
-TEST_F(LiveListPagerTest, CategoryIdWithLeadingZeros) {
-  state.categoryIds = {"007"};
-  state.categoryNames = {"x"};
-  window.comboEntries = {"x"};
-  window.selectedComboPosition = 0;
-  SelectCategory(state, window);
-  EXPECT_EQ(LiveListQueries(),
-            (std::vector<std::string>{"m=LiveList&do=getLiveListByPage&gameId=7&tagAll=0&page=1"}));
+TEST_F(LiveListPagerTest, AnUnreachableSiteSaysWhy) {
+  const LiveListResult result = LoadLiveListPage(RefusingOrigin(), 1, 1);
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->kind, FailureKind::Refused);
+  EXPECT_EQ(result.currentPage, 0);
+  EXPECT_EQ(result.totalPages, 0);
+  EXPECT_TRUE(result.rooms.empty());
 }
 
 TEST_F(LiveListPagerTest, ResponsesThatDiffer) {
+  constexpr auto kRead = LiveListReadProblem::None;
+  constexpr auto kNotJson = LiveListReadProblem::NotJson;
   struct Case {
     std::string name, body;
     int currentPage, totalPages;
-    std::vector<RecordingWindow::Row> rows;
+    Rooms rooms;
+    LiveListReadProblem problem;
   };
   const std::vector<Case> cases = {
-      {"not JSON", "<html>busy</html>", 0, 0, {}},
-      {"empty body", "", 0, 0, {}},
-      {"counters as strings", R"({"data":{"page":"2","totalPage":"9"}})", 2, 9, {}},
-      {"fractions cut toward zero", R"({"data":{"page":2.9,"totalPage":-3.7}})", 2, -3, {}},
+      {"not JSON", "<html>busy</html>", 0, 0, {}, kNotJson},
+      {"empty body", "", 0, 0, {}, kNotJson},
+      {"counters as strings", R"({"data":{"page":"2","totalPage":"9"}})", 2, 9, {}, kRead},
+      {"fractions cut toward zero", R"({"data":{"page":2.9,"totalPage":-3.7}})", 2, -3, {}, kRead},
       {"huge numbers saturate",
        R"({"data":{"page":1e300,"totalPage":-1e300}})",
        std::numeric_limits<std::int32_t>::max(),
        std::numeric_limits<std::int32_t>::min(),
-       {}},
+       {},
+       kRead},
       {"missing fields give empty cells",
        R"({"data":{"page":1,"totalPage":1,"datas":[{"nick":"a"},{"profileRoom":123456}]}})",
        1,
        1,
-       {{"a", "", "", ""}, {"", "", "", "123456"}}},
+       {{"a", "", "", ""}, {"", "", "", "123456"}},
+       kRead},
       {"escaped texts",
        R"({"data":{"page":1,"totalPage":1,"datas":[{"nick":"\u76f4\u64ad"}]}})",
        1,
        1,
-       {{"\xD6\xB1\xB2\xA5", "", "", ""}}},
+       {{"\xD6\xB1\xB2\xA5", "", "", ""}},
+       kRead},
       {"an escaped quote spoils the response",
        R"({"data":{"page":4,"totalPage":4,"datas":[{"nick":"a\"b"}]}})",
        0,
        0,
-       {}},
+       {},
+       kNotJson},
   };
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
-  window.comboEntries = {"c"};
-  window.selectedComboPosition = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ServeLiveList(c.body);
-    window.streamerRows = {{"old", "", "", ""}};
-    SelectCategory(state, window);
-    EXPECT_EQ(state.currentPage, c.currentPage);
-    EXPECT_EQ(state.totalPages, c.totalPages);
-    EXPECT_EQ(window.labels[Label::CurrentPage], std::to_string(c.currentPage));
-    EXPECT_EQ(window.labels[Label::TotalPages], "/" + std::to_string(c.totalPages));
-    EXPECT_EQ(window.streamerRows, c.rows);
+    const LiveListResult result = LoadLiveListPage(site().Origin(), 1, 1);
+    EXPECT_EQ(result.failure, std::nullopt);
+    EXPECT_EQ(result.readProblem, c.problem);
+    EXPECT_EQ(result.currentPage, c.currentPage);
+    EXPECT_EQ(result.totalPages, c.totalPages);
+    EXPECT_EQ(result.rooms, c.rooms);
   }
 }
 
-TEST_F(LiveListPagerTest, TheResponsesPageCountsNotTheOneAskedFor) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
-  window.comboEntries = {"c"};
-  window.selectedComboPosition = 0;
-  ServeLiveList(R"({"data":{"page":2147483647,"totalPage":3}})");
-  SelectCategory(state, window);
-  EXPECT_EQ(state.currentPage, 2147483647);
-  // Only equality stops the next step, and the page after the largest one does not wrap.
-  NextPage(state, window);
-  PreviousPage(state, window);
-  const std::string prefix = "m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=";
-  EXPECT_EQ(LiveListQueries(),
-            (std::vector<std::string>{prefix + "1", prefix + "2147483648", prefix + "2147483646"}));
+TEST_F(LiveListPagerTest, AnErrorResponseIsReadAndSaysItsStatus) {
+  ServeLiveList(R"({"data":{"page":1,"totalPage":1}})", 503);
+  const LiveListResult result = LoadLiveListPage(site().Origin(), 1, 1);
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->kind, FailureKind::HttpStatus);
+  EXPECT_EQ(result.failure->reason, "HTTP 503");
+  EXPECT_EQ(result.totalPages, 1);
 }
 
 }  // namespace

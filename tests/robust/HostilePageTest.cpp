@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/ListLimits.h"
+#include "app/Events.h"
+#include "app/Presenter.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "room/RoomStreamResolver.h"
 #include "script/JsonDocument.h"
 #include "script/JsonLimits.h"
+#include "script/ListLimits.h"
 #include "support/HostilePages.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
@@ -33,15 +35,17 @@ const char kAlAddress[] = "http://al.example.com/s.flv?k=1";
 
 class HostileRoomPage : public ::testing::Test {
  protected:
-  // Runs the lookup's steps over `page` with rows of an earlier lookup in the list.
+  // Runs the lookup's steps over `page` with rows of an earlier lookup in the list, and shows
+  // the result.
   void Resolve(const std::string& page) {
     window.sourceRows = {{"old", "x"}};
-    JsonDocument document;
-    ResolveRoomPage(state, window, document, page);
+    last = ReadRoomPage(page);
+    PresentResult(state, window, last);
   }
 
   ProgramState state;
   RecordingWindow window;
+  RoomResult last;
 };
 
 TEST_F(HostileRoomPage, ConfigurationsNestedFarTooDeepListNothing) {
@@ -121,7 +125,7 @@ TEST_F(HostileRoomPage, AConfigurationPastTheTextLimitListsNothing) {
   Resolve(support::RoomPageWith(config));
   EXPECT_TRUE(window.messages.empty());
   EXPECT_EQ(window.sourceRows, Rows{});
-  EXPECT_EQ(state.pageText.size(), config.size()) << "the decoded configuration stays";
+  EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigDoesNotParse) << "found, and refused whole";
 }
 
 TEST_F(HostileRoomPage, ALargePageAroundASoundConfiguration) {
@@ -155,6 +159,12 @@ TEST_F(HostileRoomPage, BitRatesAtTheEdges) {
 
 class HostileCategoryPage : public ::testing::Test {
  protected:
+  // Reads the category page and shows the result in `target`.
+  void LoadCategoriesFromPage(ProgramState& programState, RecordingWindow& target,
+                              const std::string& page) {
+    PresentResult(programState, target, ReadCategoryPage(page));
+  }
+
   ProgramState state;
   RecordingWindow window;
 };
@@ -212,7 +222,7 @@ class HostileLiveList : public ::testing::Test {
  protected:
   void Show(const std::string& response) {
     window.streamerRows = {{"old", "", "", ""}};
-    ShowLiveList(state, window, response);
+    PresentResult(state, window, LivePageOutcome{ReadLiveList(response), std::nullopt});
   }
 
   ProgramState state;
@@ -309,7 +319,9 @@ TEST_F(HostileLiveList, PagingAtTheLargestPage) {
   window.selectedComboPosition = 0;
   state.currentPage = std::numeric_limits<std::int32_t>::max();
   state.totalPages = std::numeric_limits<std::int32_t>::max();
-  NextPage(state, window);  // the last page: only the message, nothing fetched
+  HandleWindowEvent(
+      state, window,
+      WindowEvent::NextPagePressed);  // the last page: only the message, nothing fetched
   EXPECT_EQ(window.messages, Texts{Cp936("人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ")});
   EXPECT_EQ(
       LiveListAddress("https://o", 1, std::int64_t{state.currentPage} + 1),
@@ -332,7 +344,8 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitRoomNumberIsAskedForAsTyped) {
   support::ServePage(
       "/12345678901234567890",
       support::RoomPageWith(support::ConfigWithVariants(R"([{"sDisplayName":"a","iBitRate":0}])")));
-  ResolveRoom(state, window, "12345678901234567890");
+  window.roomEditText = "12345678901234567890";
+  HandleWindowEvent(state, window, WindowEvent::RoomButtonClicked);
   EXPECT_EQ(OnlyRequest().target, "/12345678901234567890");
   EXPECT_EQ(window.sourceRows, (Rows{{"a", kAlAddress}}));
 }
@@ -343,7 +356,7 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitCategoryIdAsksForTheLargestId) {
   state.categoryNames = {"big"};
   window.comboEntries = {"big"};
   window.selectedComboPosition = 0;
-  SelectCategory(state, window);
+  HandleWindowEvent(state, window, WindowEvent::CategoryChosen);
   EXPECT_EQ(OnlyRequest().Query(),
             "m=LiveList&do=getLiveListByPage&gameId=2147483647&tagAll=0&page=1");
   EXPECT_EQ(window.labels[Label::CurrentCategory], "big");

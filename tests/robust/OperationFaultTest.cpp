@@ -1,7 +1,7 @@
 // Network faults under the operations that use the request engines: the room lookup and the
 // category load (first engine), the choice of a category and the paging (second engine). Each
-// fault ends the operation with its defined empty result, and the same operation works again
-// at once when the site is sound again.
+// fault ends the operation with its defined empty result and the kind of failure that ended it,
+// and the same operation works again at once when the site is sound again.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "directory/CategoryLoader.h"
-#include "directory/LiveListPager.h"
+#include "app/Events.h"
+#include "app/Presenter.h"
 #include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
-#include "room/RoomStreamResolver.h"
 #include "support/ClosedPort.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
@@ -85,6 +84,32 @@ demo::DemoResponse Spoiled(Fault fault, std::string body, const demo::DemoReques
   return response;
 }
 
+// The window's event run to its end, as the window runs it; returns the result it presented.
+std::optional<WorkResult> RunEvent(ProgramState& state, RecordingWindow& window,
+                                   WindowEvent event) {
+  const auto work = BeginWindowEvent(state, window, event);
+  if (!work) return std::nullopt;
+  WorkResult result = RunWork(state.siteOrigin, *work);
+  PresentResult(state, window, result);
+  return result;
+}
+
+// The failure a result names, if any.
+std::optional<FailureKind> KindOf(const std::optional<WorkResult>& result) {
+  if (!result) return std::nullopt;
+  const std::optional<FetchFailure>* failure = std::visit(
+      [](const auto& value) -> const std::optional<FetchFailure>* {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, LivePageOutcome>) {
+          return &value.page.failure;
+        } else {
+          return &value.failure;
+        }
+      },
+      *result);
+  if (!*failure) return std::nullopt;
+  return (*failure)->kind;
+}
+
 class OperationFault : public support::LocalSiteTest {
  protected:
   void SetUp() override {
@@ -141,33 +166,34 @@ class OperationFault : public support::LocalSiteTest {
     return scene;
   }
 
-  // The room lookup: a failed download lists nothing, says nothing and keeps no page.
-  void CheckRoomLookup(Fault fault, bool fails) {
+  // The room lookup: a failed download lists nothing, says nothing and names its failure.
+  void CheckRoomLookup(Fault fault, std::optional<FailureKind> failure) {
     ProgramState state;
     RecordingWindow window;
     state.siteOrigin = Arrange(fault);
-    state.pageText = "previous";
+    window.roomEditText = "r";
     window.sourceRows = {{"old", "x"}};
-    ResolveRoom(state, window, "r");
+    const auto result = RunEvent(state, window, WindowEvent::RoomButtonClicked);
+    EXPECT_EQ(KindOf(result), failure);
     EXPECT_TRUE(window.messages.empty());
-    if (fails) {
+    if (failure) {
       EXPECT_EQ(window.sourceRows, Rows{});
-      EXPECT_EQ(state.pageText, "");
     } else {
       EXPECT_EQ(window.sourceRows, (Rows{{"a", ""}}));
     }
   }
 
   // The category load: a failed download shows the failure message and leaves no category.
-  void CheckCategoryLoad(Fault fault, bool fails) {
+  void CheckCategoryLoad(Fault fault, std::optional<FailureKind> failure) {
     ProgramState state;
     RecordingWindow window;
     state.siteOrigin = Arrange(fault);
     state.categoryIds = {"9"};
     state.categoryNames = {"old"};
     window.comboEntries = {"old"};
-    LoadCategories(state, window);
-    if (fails) {
+    const auto result = RunEvent(state, window, WindowEvent::CategoryButtonClicked);
+    EXPECT_EQ(KindOf(result), failure);
+    if (failure) {
       EXPECT_EQ(window.messages, Texts{Cp936(kCategoryFailure)});
       EXPECT_EQ(window.comboEntries, Texts{});
       EXPECT_EQ(state.categoryIds, Texts{});
@@ -181,16 +207,19 @@ class OperationFault : public support::LocalSiteTest {
 
   // The live list after a choice or a step: a failed download is an unreadable page (both
   // counters 0, no rows), after which paging only shows its two messages.
-  void CheckLiveList(Scene& scene, bool fails) {
+  void CheckLiveList(Scene& scene, const std::optional<WorkResult>& result,
+                     std::optional<FailureKind> failure) {
+    EXPECT_EQ(KindOf(result), failure);
     EXPECT_TRUE(scene.window.messages.empty());
-    if (fails) {
+    if (failure) {
       EXPECT_EQ(scene.state.currentPage, 0);
       EXPECT_EQ(scene.state.totalPages, 0);
       EXPECT_EQ(scene.window.labels[Label::CurrentPage], "0");
       EXPECT_EQ(scene.window.labels[Label::TotalPages], "/0");
       EXPECT_EQ(scene.window.streamerRows, Rows{});
-      NextPage(scene.state, scene.window);
-      PreviousPage(scene.state, scene.window);
+      EXPECT_EQ(RunEvent(scene.state, scene.window, WindowEvent::NextPagePressed), std::nullopt);
+      EXPECT_EQ(RunEvent(scene.state, scene.window, WindowEvent::PreviousPagePressed),
+                std::nullopt);
       EXPECT_EQ(scene.window.messages, (Texts{Cp936(kNoMore), Cp936(kNoCategory)}));
     } else {
       EXPECT_EQ(scene.state.currentPage, 2);
@@ -199,25 +228,25 @@ class OperationFault : public support::LocalSiteTest {
     }
   }
 
-  void CheckCategoryChoice(Fault fault, bool fails) {
+  void CheckCategoryChoice(Fault fault, std::optional<FailureKind> failure) {
     Scene scene = OnPage(Arrange(fault), 2);
-    SelectCategory(scene.state, scene.window);
+    const auto result = RunEvent(scene.state, scene.window, WindowEvent::CategoryChosen);
     EXPECT_EQ(scene.window.labels[Label::CurrentCategory], "c");
-    CheckLiveList(scene, fails);
+    CheckLiveList(scene, result, failure);
   }
 
-  void CheckPaging(Fault fault, bool fails) {
+  void CheckPaging(Fault fault, std::optional<FailureKind> failure) {
     {
       SCOPED_TRACE("next page");
       Scene scene = OnPage(Arrange(fault), 1);
-      NextPage(scene.state, scene.window);
-      CheckLiveList(scene, fails);
+      const auto result = RunEvent(scene.state, scene.window, WindowEvent::NextPagePressed);
+      CheckLiveList(scene, result, failure);
     }
     {
       SCOPED_TRACE("previous page");
       Scene scene = OnPage(Arrange(fault), 3);
-      PreviousPage(scene.state, scene.window);
-      CheckLiveList(scene, fails);
+      const auto result = RunEvent(scene.state, scene.window, WindowEvent::PreviousPagePressed);
+      CheckLiveList(scene, result, failure);
     }
   }
 
@@ -229,50 +258,52 @@ class OperationFault : public support::LocalSiteTest {
 struct FaultCase {
   const char* name;
   Fault fault;
-  bool firstEngineFails;
-  bool secondEngineFails;
+  std::optional<FailureKind> firstEngine;   // the failure the first engine names, if it fails
+  std::optional<FailureKind> secondEngine;  // the same for the second
 };
 
 // The second engine ignores certificate errors, as the request object it stands for did.
 const FaultCase kCases[] = {
-    {"connection refused", Fault::Refused, true, true},
-    {"reset in the middle of the body", Fault::ResetMidBody, true, true},
-    {"redirect loop", Fault::RedirectLoop, true, true},
-    {"header line of 10 MB", Fault::HugeHeaderLine, true, true},
-    {"body over the size limit", Fault::BodyOverLimit, true, true},
-    {"untrusted certificate", Fault::UntrustedCertificate, true, false},
-    {"a sound site", Fault::None, false, false},
+    {"connection refused", Fault::Refused, FailureKind::Refused, FailureKind::Refused},
+    {"reset in the middle of the body", Fault::ResetMidBody, FailureKind::Other,
+     FailureKind::Other},
+    {"redirect loop", Fault::RedirectLoop, FailureKind::Redirects, FailureKind::Redirects},
+    {"header line of 10 MB", Fault::HugeHeaderLine, FailureKind::Other, FailureKind::Other},
+    {"body over the size limit", Fault::BodyOverLimit, FailureKind::TooLarge,
+     FailureKind::TooLarge},
+    {"untrusted certificate", Fault::UntrustedCertificate, FailureKind::Tls, std::nullopt},
+    {"a sound site", Fault::None, std::nullopt, std::nullopt},
 };
 
 TEST_F(OperationFault, RoomLookupEndsEmptyAndWorksAgain) {
   for (const FaultCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    CheckRoomLookup(c.fault, c.firstEngineFails);
-    CheckRoomLookup(Fault::None, false);
+    CheckRoomLookup(c.fault, c.firstEngine);
+    CheckRoomLookup(Fault::None, std::nullopt);
   }
 }
 
 TEST_F(OperationFault, CategoryLoadShowsItsMessageAndWorksAgain) {
   for (const FaultCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    CheckCategoryLoad(c.fault, c.firstEngineFails);
-    CheckCategoryLoad(Fault::None, false);
+    CheckCategoryLoad(c.fault, c.firstEngine);
+    CheckCategoryLoad(Fault::None, std::nullopt);
   }
 }
 
 TEST_F(OperationFault, CategoryChoiceShowsAnUnreadablePageAndWorksAgain) {
   for (const FaultCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    CheckCategoryChoice(c.fault, c.secondEngineFails);
-    CheckCategoryChoice(Fault::None, false);
+    CheckCategoryChoice(c.fault, c.secondEngine);
+    CheckCategoryChoice(Fault::None, std::nullopt);
   }
 }
 
 TEST_F(OperationFault, PagingShowsAnUnreadablePageAndWorksAgain) {
   for (const FaultCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    CheckPaging(c.fault, c.secondEngineFails);
-    CheckPaging(Fault::None, false);
+    CheckPaging(c.fault, c.secondEngine);
+    CheckPaging(Fault::None, std::nullopt);
   }
 }
 
@@ -280,20 +311,20 @@ TEST_F(OperationFault, SilentSiteEndsTheFirstEnginesOperationsAtTheLimits) {
   // TLS: the connect time-out ends the wait; plain HTTP: the idle limit after the request.
   for (const Fault fault : {Fault::Silent, Fault::SilentPlain}) {
     SCOPED_TRACE(fault == Fault::Silent ? "TLS" : "plain");
-    CheckRoomLookup(fault, true);
-    CheckCategoryLoad(fault, true);
+    CheckRoomLookup(fault, FailureKind::Timeout);
+    CheckCategoryLoad(fault, FailureKind::Timeout);
   }
   EXPECT_EQ(silent_.Accepted(), 4);
-  CheckRoomLookup(Fault::None, false);
-  CheckCategoryLoad(Fault::None, false);
+  CheckRoomLookup(Fault::None, std::nullopt);
+  CheckCategoryLoad(Fault::None, std::nullopt);
 }
 
 TEST_F(OperationFault, SilentSiteEndsTheCategoryChoiceAtTheSecondEnginesTimeOut) {
   // The live list's engine always waits its fixed 15 s for a silent site: one wait here
   // stands for every live-list operation, which all fetch through the same call.
-  CheckCategoryChoice(Fault::Silent, true);
+  CheckCategoryChoice(Fault::Silent, FailureKind::Timeout);
   EXPECT_EQ(silent_.Accepted(), 1);
-  CheckCategoryChoice(Fault::None, false);
+  CheckCategoryChoice(Fault::None, std::nullopt);
 }
 
 }  // namespace

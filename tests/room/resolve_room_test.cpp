@@ -1,5 +1,5 @@
-// The room lookup through the local HTTPS site: the address sent, the broadcast state check and
-// the rows of stream addresses.
+// The room lookup through the local HTTPS site: the address sent, the broadcast state check, the
+// rows of stream addresses, and what the result says when something went wrong.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "PlayerConfig.h"
 #include "SiteContent.h"
+#include "http/FetchPageText.h"
 #include "room/RoomStreamResolver.h"
 #include "support/LocalSite.h"
-#include "support/RecordingWindow.h"
 #include "support/ServedPages.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
@@ -22,16 +22,16 @@ using support::LocalSite;
 using support::RefusingOrigin;
 using support::ServePage;
 
-using Rows = std::vector<RecordingWindow::Row>;
+using Rows = std::vector<StreamRow>;
 
 class ResolveRoomTest : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    state.siteOrigin = LocalSite().Origin();
-    // Rows of an earlier lookup, to see whether a lookup leaves or replaces them.
-    window.sourceRows = {{"old", "http://old.example.com/x.flv"}};
+    origin = LocalSite().Origin();
   }
+
+  RoomResult Lookup(const Text& room) { return ResolveRoom(origin, room); }
 
   std::vector<std::string> Targets() const {
     std::vector<std::string> targets;
@@ -40,8 +40,7 @@ class ResolveRoomTest : public support::LocalSiteTest {
     return targets;
   }
 
-  ProgramState state;
-  RecordingWindow window;
+  Text origin;
 };
 
 // A live room page whose player configuration is `config`.
@@ -52,44 +51,86 @@ std::string PageWithConfig(const std::string& config) {
          config + ";\n</script></body></html>\n";
 }
 
-TEST_F(ResolveRoomTest, UnreachableSiteClearsTheRowsWithoutAMessage) {
-  state.siteOrigin = RefusingOrigin();
-  state.pageText = "previous";
-  ResolveRoom(state, window, "100100");
-  EXPECT_TRUE(window.messages.empty());
-  EXPECT_TRUE(window.sourceRows.empty());
-  EXPECT_EQ(state.pageText, "");
+TEST_F(ResolveRoomTest, UnreachableSiteGivesNoRowsAndSaysWhy) {
+  origin = RefusingOrigin();
+  const RoomResult result = Lookup("100100");
+  EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
+  EXPECT_TRUE(result.rows.empty());
+  EXPECT_EQ(result.address, RefusingOrigin() + "/100100");
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->kind, FailureKind::Refused);
+  EXPECT_FALSE(result.failure->reason.empty());
 }
 
 TEST_F(ResolveRoomTest, AControlCharacterInTheRoomTextSendsNothing) {
   for (const std::string room : {"1\r\nX-Injected: yes", "12\n", "\x7F"}) {
     SCOPED_TRACE(room);
-    ResolveRoom(state, window, room);
+    const RoomResult result = Lookup(room);
     EXPECT_TRUE(LocalSite().Requests().empty());
-    EXPECT_TRUE(window.messages.empty());
-    EXPECT_TRUE(window.sourceRows.empty());
+    EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
+    EXPECT_TRUE(result.rows.empty());
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure->kind, FailureKind::BadInput);
   }
 }
 
 TEST_F(ResolveRoomTest, TheRoomTextGoesOutAsItStands) {
-  ResolveRoom(state, window, "");
-  ResolveRoom(state, window, " 123 ");
-  ResolveRoom(state, window, "abc%20d?x=1");
+  Lookup("");
+  Lookup(" 123 ");
+  const RoomResult last = Lookup("abc%20d?x=1");
   EXPECT_EQ(Targets(), (std::vector<std::string>{"/lpl", "/ 123 ", "/abc%20d?x=1"}));
+  EXPECT_EQ(last.address, origin + "/abc%20d?x=1");
 }
 
 TEST_F(ResolveRoomTest, ALiveRoomListsOneRowPerQuality) {
-  ResolveRoom(state, window, "100100");
+  const RoomResult result = Lookup("100100");
   const demo::DemoRoom* room = demo::FindRoom("100100");
   ASSERT_NE(room, nullptr);
   const std::string al = demo::ExpectedAlAddress(*room);
-  EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(window.sourceRows, (Rows{{Cp936("蓝光4M"), al},
-                                     {Cp936("超清"), al + "&ratio=2000"},
-                                     {Cp936("流畅"), al + "&ratio=500"}}));
-  // The page text ends as the decoded configuration.
-  EXPECT_EQ(state.pageText.substr(0, 1), "{");
-  EXPECT_NE(state.pageText.find(Cp936("超清")), std::string::npos);
+  EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
+  EXPECT_EQ(result.failure, std::nullopt);
+  EXPECT_EQ(result.readProblem, RoomReadProblem::None);
+  EXPECT_EQ(result.rows, (Rows{{Cp936("蓝光4M"), al},
+                               {Cp936("超清"), al + "&ratio=2000"},
+                               {Cp936("流畅"), al + "&ratio=500"}}));
+}
+
+TEST_F(ResolveRoomTest, PagesThatCannotBeRead) {
+  struct Case {
+    std::string name, page;
+    RoomReadProblem problem;
+  };
+  const std::vector<Case> cases = {
+      {"no configuration", "<html><body>maintenance</body></html>",
+       RoomReadProblem::NoPlayerConfig},
+      {"an empty configuration", PageWithConfig(""), RoomReadProblem::NoPlayerConfig},
+      {"a configuration that does not parse", PageWithConfig("{\"stream\": [}"),
+       RoomReadProblem::ConfigDoesNotParse},
+      {"a configuration without variants", PageWithConfig("{\"stream\":{}}"),
+       RoomReadProblem::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServePage("/r", c.page);
+    const RoomResult result = Lookup("r");
+    EXPECT_EQ(result.failure, std::nullopt);
+    EXPECT_EQ(result.readProblem, c.problem);
+    EXPECT_TRUE(result.rows.empty());
+  }
+}
+
+TEST_F(ResolveRoomTest, AnErrorPageIsReadLikeAnyOtherAndSaysItsStatus) {
+  LocalSite().Route("", "/gone", [](const demo::DemoRequest&) {
+    return demo::HtmlResponse(404,
+                              "<script>var hyPlayerConfig = "
+                              "{\"stream\":{\"vMultiStreamInfo\":[{\"sDisplayName\":\"x\"}]}};"
+                              "</script>");
+  });
+  const RoomResult result = Lookup("gone");
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->kind, FailureKind::HttpStatus);
+  EXPECT_EQ(result.failure->reason, "HTTP 404");
+  EXPECT_EQ(result.rows, (Rows{{"x", ""}}));
 }
 
 TEST_F(ResolveRoomTest, TheDemoSitesEdgeCaseRooms) {
@@ -105,38 +146,29 @@ TEST_F(ResolveRoomTest, TheDemoSitesEdgeCaseRooms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
-    window.sourceRows = {{"old", "x"}};
-    ResolveRoom(state, window, c.room);
-    EXPECT_TRUE(window.messages.empty());
-    EXPECT_EQ(window.sourceRows, c.expected);
+    const RoomResult result = Lookup(c.room);
+    EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
+    EXPECT_EQ(result.rows, c.expected);
   }
 }
 
 TEST_F(ResolveRoomTest, BroadcastStatesThatStopTheLookup) {
   struct Case {
     std::string room;
-    std::string message;
+    BroadcastOutcome outcome;
   };
   const std::vector<Case> cases = {
-      {"200200", "房间当前处于重播状态，不能解析流数据"},
-      {"300300", "房间当前未开播"},
+      {"200200", BroadcastOutcome::Replaying},
+      {"300300", BroadcastOutcome::Offline},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
-    window.messages.clear();
-    ResolveRoom(state, window, c.room);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_EQ(window.messages[0], Cp936(c.message));
-    EXPECT_EQ(window.sourceRows, (Rows{{"old", "http://old.example.com/x.flv"}}));
-    // The whole page stays, converted to code page 936.
-    EXPECT_EQ(state.pageText, Utf8ToGbk(demo::RoomPage(c.room)));
+    const RoomResult result = Lookup(c.room);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_TRUE(result.rows.empty());
+    EXPECT_EQ(result.readProblem, RoomReadProblem::None);
+    EXPECT_EQ(result.failure, std::nullopt);
   }
-}
-
-TEST_F(ResolveRoomTest, MessagesArePinnedBytes) {
-  ResolveRoom(state, window, "300300");
-  ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0], "\xB7\xBF\xBC\xE4\xB5\xB1\xC7\xB0\xCE\xB4\xBF\xAA\xB2\xA5");
 }
 
 TEST_F(ResolveRoomTest, OnlyTheFirstExactStateDecides) {
@@ -157,11 +189,9 @@ TEST_F(ResolveRoomTest, OnlyTheFirstExactStateDecides) {
     SCOPED_TRACE(c.name);
     ServePage("/r", "<script>" + c.stateScript +
                         "</script>\n<script>var hyPlayerConfig = " + config + ";</script>");
-    window.messages.clear();
-    window.sourceRows = {{"old", "x"}};
-    ResolveRoom(state, window, "r");
-    EXPECT_EQ(window.messages.size(), c.stopped ? 1u : 0u);
-    EXPECT_EQ(window.sourceRows, (c.stopped ? Rows{{"old", "x"}} : Rows{{"a", ""}}));
+    const RoomResult result = Lookup("r");
+    EXPECT_EQ(result.outcome, c.stopped ? BroadcastOutcome::Offline : BroadcastOutcome::Streams);
+    EXPECT_EQ(result.rows, (c.stopped ? Rows{} : Rows{{"a", ""}}));
   }
 }
 
@@ -169,8 +199,13 @@ TEST_F(ResolveRoomTest, FetchPageTextStopsAtTheFirstZeroByte) {
   LocalSite().Route("", "/zero", [](const demo::DemoRequest&) {
     return demo::HtmlResponse(200, std::string("before\0after", 12));
   });
-  EXPECT_EQ(FetchPageText(LocalSite().Origin() + "/zero"), "before");
-  EXPECT_EQ(FetchPageText(RefusingOrigin() + "/zero"), "");
+  const FetchedPage page = FetchPageText(LocalSite().Origin() + "/zero");
+  EXPECT_EQ(page.text, "before");
+  EXPECT_EQ(page.failure, std::nullopt);
+  const FetchedPage refused = FetchPageText(RefusingOrigin() + "/zero");
+  EXPECT_EQ(refused.text, "");
+  ASSERT_TRUE(refused.failure.has_value());
+  EXPECT_EQ(refused.failure->kind, FailureKind::Refused);
 }
 
 TEST_F(ResolveRoomTest, ConfigurationCases) {
@@ -226,10 +261,9 @@ TEST_F(ResolveRoomTest, ConfigurationCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ServePage("/cfg", PageWithConfig(c.config));
-    window.sourceRows = {{"old", "x"}};
-    ResolveRoom(state, window, "cfg");
-    EXPECT_TRUE(window.messages.empty());
-    EXPECT_EQ(window.sourceRows, c.expected);
+    const RoomResult result = Lookup("cfg");
+    EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
+    EXPECT_EQ(result.rows, c.expected);
   }
 }
 
@@ -237,21 +271,13 @@ TEST_F(ResolveRoomTest, LineFeedsGoCarriageReturnsStay) {
   // LF-only lines: the line feeds are removed and the configuration parses.
   ServePage("/lf", PageWithConfig("{\n\"stream\":\n{\"vMultiStreamInfo\":[{\"sDisplayName\":"
                                   "\"a\",\"iBitRate\":1}]}\n}\n"));
-  ResolveRoom(state, window, "lf");
-  EXPECT_EQ(window.sourceRows, (Rows{{"a", "&ratio=1"}}));
+  EXPECT_EQ(Lookup("lf").rows, (Rows{{"a", "&ratio=1"}}));
   // CR LF lines: the carriage returns stay, the decoded text is no literal, nothing parses.
   ServePage("/crlf", PageWithConfig("{\r\n\"stream\":\r\n{\"vMultiStreamInfo\":[{\"sDisplayName\":"
                                     "\"a\",\"iBitRate\":1}]}\r\n}\r\n"));
-  ResolveRoom(state, window, "crlf");
-  EXPECT_TRUE(window.sourceRows.empty());
-}
-
-TEST_F(ResolveRoomTest, ASecondLookupReplacesEveryRow) {
-  ResolveRoom(state, window, "100100");
-  ASSERT_EQ(window.sourceRows.size(), 3u);
-  ServePage("/one", PageWithConfig(R"({"stream":{"vMultiStreamInfo":[{"sDisplayName":"x"}]}})"));
-  ResolveRoom(state, window, "one");
-  EXPECT_EQ(window.sourceRows, (Rows{{"x", ""}}));
+  const RoomResult crlf = Lookup("crlf");
+  EXPECT_TRUE(crlf.rows.empty());
+  EXPECT_EQ(crlf.readProblem, RoomReadProblem::ConfigDoesNotParse);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // the rows and columns it has.
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
+#include "app/ListLayout.h"
 #include "app/WindowOperations.h"
 
 namespace quillane::support {
@@ -17,9 +19,13 @@ class CheckingWindow : public WindowOperations {
   int streamerRows = 0;
   int comboEntries = 0;
   int messages = 0;
+  std::map<Label, Text> labels;  // the last text of each label
 
   Text RoomEditText() override { return {}; }
-  void SetLabelText(Label, const Text& text) override { Check(text); }
+  void SetLabelText(Label label, const Text& text) override {
+    Check(text);
+    labels[label] = text;
+  }
   void AppendComboEntry(const Text& text) override {
     Check(text);
     ++comboEntries;
@@ -30,7 +36,8 @@ class CheckingWindow : public WindowOperations {
   int AppendRow(ListView list) override { return Rows(list)++; }
   void SetCell(ListView list, int row, int column, const Text& text) override {
     Check(text);
-    const int columns = list == ListView::Streamers ? 4 : 2;
+    const auto columns = static_cast<int>(list == ListView::Streamers ? kStreamerColumns.size()
+                                                                      : kSourceColumns.size());
     if (row < 0 || row >= Rows(list) || column < 0 || column >= columns) std::abort();
   }
   Text CellText(ListView, int, int) override { return {}; }

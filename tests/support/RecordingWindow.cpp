@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "app/ListLayout.h"
+
 namespace quillane {
 
 namespace {
@@ -17,7 +19,8 @@ std::vector<RecordingWindow::Row>& RecordingWindow::Rows(ListView list) {
 }
 
 int RecordingWindow::ColumnCount(ListView list) {
-  return list == ListView::Streamers ? 4 : 2;
+  return static_cast<int>(list == ListView::Streamers ? kStreamerColumns.size()
+                                                      : kSourceColumns.size());
 }
 
 Text RecordingWindow::RoomEditText() {

@@ -1,5 +1,6 @@
 #include "support/ServedPages.h"
 
+#include "support/ClosedPort.h"
 #include "support/LocalSite.h"
 
 namespace quillane::support {
@@ -10,8 +11,12 @@ void ServePage(const std::string& path, const std::string& body) {
 }
 
 std::string RefusingOrigin() {
-  // Port 1 is privileged and has no listener on a test machine.
-  return "https://127.0.0.1:1";
+  static const ClosedPort port;
+  return "https://127.0.0.1:" + std::to_string(port.Port());
+}
+
+std::string UnresolvableOrigin() {
+  return "https://" + std::string(64, 'q') + ".invalid";
 }
 
 }  // namespace quillane::support
