@@ -2,49 +2,30 @@
 
 #include <curl/curl.h>
 
-#include <utility>
-
 #include "http/CurlGlobal.h"
 
 namespace quillane {
 
-// The jar is a share of its own rather than the handle's built-in one: the engine frees libcurl's
-// list of cookie files before it resets the handle, which would throw a built-in jar away.
+// The connections live in the share rather than in a handle: the engine makes a handle per
+// request, and a share outlives them all.
 ComClient::ComClient() {
   EnsureCurlGlobalInit();
   CURLSH* share = curl_share_init();
-  if (share != nullptr &&
-      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
+  if (share == nullptr) return;
+  if (curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
     curl_share_cleanup(share);
-    share = nullptr;
+    return;
   }
-  cookies_ = share;
-  handle_ = curl_easy_init();
+  share_.reset(share);
 }
 
-ComClient::~ComClient() {
-  Release();
-}
+ComClient::~ComClient() = default;
+ComClient::ComClient(ComClient&& other) noexcept = default;
+ComClient& ComClient::operator=(ComClient&& other) noexcept = default;
 
-ComClient::ComClient(ComClient&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)),
-      cookies_(std::exchange(other.cookies_, nullptr)) {}
-
-ComClient& ComClient::operator=(ComClient&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = std::exchange(other.handle_, nullptr);
-    cookies_ = std::exchange(other.cookies_, nullptr);
-  }
-  return *this;
-}
-
-// The handle first: a share that a handle still uses cannot be cleaned up.
-void ComClient::Release() {
-  if (handle_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle_));
-  if (cookies_ != nullptr) curl_share_cleanup(static_cast<CURLSH*>(cookies_));
-  handle_ = nullptr;
-  cookies_ = nullptr;
+void ComClient::ShareDeleter::operator()(void* share) const {
+  curl_share_cleanup(static_cast<CURLSH*>(share));
 }
 
 }  // namespace quillane

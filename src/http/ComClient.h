@@ -4,6 +4,8 @@
 // connection cache and cookie jar. A caller that keeps a client and passes it to several
 // exchanges has its connection reused and its cookies sent back; nothing else is shared with it.
 
+#include <memory>
+
 namespace quillane {
 
 // One exchange at a time: a client is not shared between threads while it is in use.
@@ -13,22 +15,18 @@ class ComClient {
   ~ComClient();
   ComClient(ComClient&& other) noexcept;
   ComClient& operator=(ComClient&& other) noexcept;
-  ComClient(const ComClient&) = delete;
-  ComClient& operator=(const ComClient&) = delete;
 
   // False when the client could not be made (or was moved from); an exchange then sends nothing.
-  bool Valid() const { return handle_ != nullptr && cookies_ != nullptr; }
-
-  // For the engine only: the libcurl easy handle (CURL*), which keeps the connections, and the
-  // share (CURLSH*) that holds the cookie jar.
-  void* NativeHandle() const { return handle_; }
-  void* CookieShare() const { return cookies_; }
+  bool Valid() const { return share_ != nullptr; }
 
  private:
-  void Release();
+  friend struct ComClientAccess;  // the engine, which attaches the share to its handles
 
-  void* handle_ = nullptr;
-  void* cookies_ = nullptr;
+  struct ShareDeleter {
+    void operator()(void* share) const;  // curl_share_cleanup
+  };
+  // A libcurl share holding the client's cookies and its open connections.
+  std::unique_ptr<void, ShareDeleter> share_;
 };
 
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "http/ComClientAccess.h"
 #include "http/ComRequestHeaders.h"
 #include "http/ComTimeouts.h"
 #include "http/ComUrl.h"
@@ -79,9 +80,8 @@ ComResult ComFetch(const ComRequest& request) {
   }
 
   TransferPlan plan;
-  plan.handle = client->NativeHandle();
   plan.useProcessCookies = false;
-  plan.cookieShare = client->CookieShare();
+  plan.clientShare = ComClientAccess::Share(*client);
   plan.methodIndex = method;
   plan.followRedirects = !request.noRedirect;
   plan.checkCertificates = false;  // the request object ignored every certificate error

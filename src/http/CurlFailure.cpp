@@ -56,6 +56,7 @@ FetchFailure PerformFailure(CURLcode code, const HopReceiver& receiver,
     return {FailureKind::TooLarge,
             "the response body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes"};
   }
+  if (receiver.cancelled) return {FailureKind::Other, "the transfer was cancelled"};
   if (receiver.idleExpired) {
     return {FailureKind::Timeout,
             "no data arrived for " + DurationText(limits.idleTimeout) + " (the idle limit)"};

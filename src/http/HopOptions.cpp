@@ -126,13 +126,14 @@ void SetLimits(OptionSetter& options, const TransferLimits& limits, HopReceiver&
   options.Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
 }
 
-// The process's store, or the caller's jar; a caller's cookie line goes into libcurl's own Cookie
+// The process's store, or the request object's share (its jar and its connections); a caller's
+// cookie line goes into libcurl's own Cookie
 // line after the jar's cookies, so that one line goes out, and only to the first origin.
 void SetCookies(OptionSetter& options, const TransferPlan& plan, bool crossOrigin) {
   if (plan.useProcessCookies) {
     options.Check(CURLOPT_SHARE, AttachProcessCookieStore(options.Handle()));
-  } else if (plan.cookieShare != nullptr) {
-    options.Set(CURLOPT_SHARE, static_cast<CURLSH*>(plan.cookieShare));
+  } else if (plan.clientShare != nullptr) {
+    options.Set(CURLOPT_SHARE, plan.clientShare);
     options.Set(CURLOPT_COOKIEFILE, "");
   }
   if (plan.cookieLine && !crossOrigin) options.Set(CURLOPT_COOKIE, plan.cookieLine->c_str());

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "http/CancelWatch.h"
+
 namespace quillane {
 namespace {
 
@@ -47,6 +49,10 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
 // at least once a second.
 int WatchIdleTime(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
   auto* receiver = static_cast<HopReceiver*>(user);
+  if (CurrentTransferCancelled()) {
+    receiver->cancelled = true;
+    return 1;
+  }
   const HopReceiver::Clock::time_point now = HopReceiver::Clock::now();
   if (!receiver->lastActivity) {
     curl_off_t ready = 0;

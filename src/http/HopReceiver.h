@@ -23,6 +23,7 @@ struct HopReceiver {
   std::uint64_t maxBody = 0;
   bool bodyTooLarge = false;  // the body limit ended the request
   bool idleExpired = false;   // the idle limit ended the request
+  bool cancelled = false;     // the thread's cancel source ended it
   CURL* handle = nullptr;
   std::chrono::milliseconds idleLimit{0};
   std::optional<Clock::time_point> lastActivity;  // set once the connection stands

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "http/CancelWatch.h"
 #include "http/ControlBytes.h"
 #include "http/CurlFailure.h"
 #include "http/CurlGlobal.h"
@@ -23,6 +24,7 @@ namespace quillane {
 namespace {
 
 using HandlePtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using MultiPtr = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
 using ListPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 
@@ -202,19 +204,39 @@ std::optional<FetchFailure> StatusFailure(long status) {
   return FetchFailure{FailureKind::HttpStatus, "HTTP " + std::to_string(status)};
 }
 
-// The handle of one hop. A fresh handle per hop: libcurl 7.88 keeps a cookie-file entry across
-// curl_easy_reset and loses it, so a reused handle leaks on every redirect. A caller's handle is
-// kept instead (its connections carry over): a null cookie file frees that entry before the
-// reset, and the cookies stay in the caller's share.
-CURL* HopHandle(const TransferPlan& plan, HandlePtr& ownHandle) {
-  auto* handle = static_cast<CURL*>(plan.handle);
-  if (handle == nullptr) {
-    ownHandle.reset(curl_easy_init());
-    return ownHandle.get();
+// Runs the hop's request to its end on a multi handle of its own, so that the thread's cancel
+// source can wake the wait at once rather than at libcurl's next progress call (once a second in
+// a stall). The handle is taken off the multi handle again before it goes.
+CURLcode PerformHop(CURL* handle, HopReceiver& receiver) {
+  MultiPtr multi(curl_multi_init(), &curl_multi_cleanup);
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLcode result = CURLE_OK;
+  {
+    const CancelWatch watch(multi.get());
+    for (bool done = false; !done;) {
+      if (watch.Cancelled()) {
+        receiver.cancelled = true;
+        result = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
+      int running = 0;
+      CURLMcode code = curl_multi_perform(multi.get(), &running);
+      int queued = 0;
+      while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        result = message->data.result;
+        done = true;
+      }
+      if (!done && code == CURLM_OK) code = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      if (!done && code != CURLM_OK) {
+        result = CURLE_OUT_OF_MEMORY;
+        break;
+      }
+    }
   }
-  curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
-  curl_easy_reset(handle);
-  return handle;
+  curl_multi_remove_handle(multi.get(), handle);
+  return result;
 }
 
 }  // namespace
@@ -237,14 +259,15 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     ListPtr headers = BuildHeaderList(plan.headerBlock, crossOrigin, failure);
     if (failure) return Failed(failure->kind, failure->reason);
     HopReceiver receiver;
-    HandlePtr ownHandle(nullptr, &curl_easy_cleanup);
-    CURL* handle = HopHandle(plan, ownHandle);
+    // A fresh handle per hop; a request object's connections outlive it in its share.
+    HandlePtr handlePtr(curl_easy_init(), &curl_easy_cleanup);
+    CURL* handle = handlePtr.get();
     if (handle == nullptr) return Failed(FailureKind::Other, "libcurl could not make a handle");
     if (auto refused = ConfigureHop(handle, plan, HopRequest{*hop, crossOrigin, headers.get()},
                                     settings, receiver)) {
       return Failed(FailureKind::Other, std::move(*refused));
     }
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = PerformHop(handle, receiver);
     if (code != CURLE_OK || receiver.bodyTooLarge) {
       TransferOutcome outcome;
       outcome.failure = PerformFailure(code, receiver, limits);

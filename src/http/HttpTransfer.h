@@ -1,7 +1,10 @@
 #pragma once
 
 // The wire side of the request engine: one exchange over libcurl, redirects followed by our own
-// loop, under the process's transfer limits. The caller has already built every text it sends.
+// loop, under the process's transfer limits, abandoned when the thread's cancel source says so.
+// The caller has already built every text it sends. Internal to the request engine.
+
+#include <curl/curl.h>
 
 #include <cstdint>
 #include <optional>
@@ -27,9 +30,9 @@ struct TransferPlan {
   bool followRedirects = true;
 
   // Settings of the second engine. Their defaults leave the exchange as described above.
-  void* handle = nullptr;       // a caller's CURL easy handle, kept afterwards with its
-                                // connections; null: a handle of the exchange's own
-  void* cookieShare = nullptr;  // a caller's CURLSH cookie jar, used when the process's is not
+  // A request object's share: its cookie jar (used when the process's store is not) and its
+  // connections, which stay open for its next exchange.
+  CURLSH* clientShare = nullptr;
   // Sent as the Cookie line (after the jar's cookies, in the same line) on hops to the first
   // origin; set even when empty.
   std::optional<Text> cookieLine;

@@ -1,0 +1,86 @@
+// Abandoning a transfer from another thread: the wait is woken at once, for both engines, and a
+// transfer that starts after the cancel sends nothing. The sites here stall for minutes, far past
+// any limit the test would wait for: a transfer that ended for any other reason than the cancel
+// says so in its failure.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "http/ComFetch.h"
+#include "http/InetFetch.h"
+#include "http/TransferCancel.h"
+#include "support/LocalSite.h"
+#include "support/SilentServer.h"
+
+namespace quillane {
+namespace {
+
+constexpr char kCancelled[] = "the transfer was cancelled";
+
+class TransferCancelTest : public support::LocalSiteTest {
+ protected:
+  // Runs `fetch` on a worker thread under a cancel scope, cancels it from this thread once the
+  // site has seen the request, and returns the failure the worker's transfer ended with.
+  template <typename Fetch>
+  std::optional<FetchFailure> CancelWhileWaiting(Fetch fetch, const std::function<bool()>& asked) {
+    CancelSource source;
+    std::optional<FetchFailure> failure;
+    bool completed = true;
+    std::thread worker([&] {
+      const CancelScope scope(source);
+      auto result = fetch();
+      failure = result.failure;
+      completed = result.completed;
+    });
+    while (!asked())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    source.Cancel();
+    worker.join();
+    EXPECT_FALSE(completed);
+    return failure;
+  }
+};
+
+TEST_F(TransferCancelTest, AStalledBodyEndsAtTheCancelForBothEngines) {
+  auto asked = [this] { return !site().Requests().empty(); };
+  const auto first = CancelWhileWaiting([&] { return InetFetch(At("/engine/stall")); }, asked);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->reason, kCancelled);
+  site().ClearRequests();
+  const auto second = CancelWhileWaiting([&] { return ComFetch(At("/engine/stall")); }, asked);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->reason, kCancelled);
+}
+
+TEST_F(TransferCancelTest, AnUnansweredHandshakeEndsAtTheCancel) {
+  support::SilentServer silent;
+  const auto failure = CancelWhileWaiting([&] { return InetFetch(silent.Origin(true) + "/lpl"); },
+                                          [&] { return silent.Accepted() > 0; });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->reason, kCancelled);
+}
+
+TEST_F(TransferCancelTest, ATransferAfterTheCancelSendsNothing) {
+  CancelSource source;
+  source.Cancel();
+  const CancelScope scope(source);
+  const InetResult result = InetFetch(At("/engine/echo"));
+  EXPECT_FALSE(result.completed);
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->reason, kCancelled);
+  EXPECT_TRUE(site().Requests().empty());
+}
+
+TEST_F(TransferCancelTest, OutsideAScopeNothingIsCancelled) {
+  {
+    CancelSource source;
+    const CancelScope scope(source);
+    source.Cancel();
+  }
+  EXPECT_TRUE(InetFetch(At("/engine/echo")).completed);
+}
+
+}  // namespace
+}  // namespace quillane
