@@ -1,15 +1,16 @@
 #include "script/Utf8Subject.h"
 
 #include "text/CodePage.h"
+#include "text/Text.h"
 
 namespace quillane {
 namespace {
 
 // Bytes of one code page 936 character at p, as the code page converter consumes them: a lead
-// byte 0x81..0xFE followed by a possible trail byte (0x40..0xFE) is one character, every other
-// byte stands alone (as itself or as "?").
+// byte followed by a possible trail byte (0x40..0xFE) is one character, every other byte stands
+// alone (as itself or as "?").
 std::size_t Cp936CharLength(const unsigned char* p, const unsigned char* end) {
-  if (p[0] <= 0x80 || p[0] == 0xFF || p + 1 >= end) return 1;
+  if (!text::IsLeadByte(p[0]) || p + 1 >= end) return 1;
   return (p[1] >= 0x40 && p[1] != 0xFF) ? 2 : 1;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "text/Cp936Table.h"
+#include "text/Text.h"
 
 namespace quillane {
 namespace {
@@ -92,19 +93,27 @@ inline int WriteGbk(const std::array<std::uint16_t, 65536>& table, char32_t cp, 
   return 2;
 }
 
+// The searches step over the pairs the converter reads, so both must take the same bytes for
+// lead bytes: those of the mapping table.
+constexpr bool LeadBytesMatchTheTable() {
+  for (int b = 0; b < 256; ++b) {
+    const bool inTable = b >= cp936::kLeadFirst && b < cp936::kLeadFirst + cp936::kLeadCount;
+    if (text::IsLeadByte(static_cast<unsigned char>(b)) != inTable) return false;
+  }
+  return true;
+}
+static_assert(LeadBytesMatchTheTable());
+
 // One code page 936 character at p (p < end): sets `cp` and returns the bytes consumed.
 // A lead byte whose next byte cannot be a trail byte stands alone as "?".
 std::size_t DecodeGbk(const unsigned char* p, const unsigned char* end, char32_t& cp) {
   const unsigned char lead = p[0];
-  if (lead < 0x80) {
-    cp = lead;
+  if (!text::IsLeadByte(lead)) {
+    // 0xFF is no character of the code page.
+    cp = lead < 0x80 ? char32_t{lead} : lead == 0x80 ? char32_t{cp936::kSingleByte80} : U'?';
     return 1;
   }
-  if (lead == 0x80) {
-    cp = cp936::kSingleByte80;
-    return 1;
-  }
-  if (lead == 0xFF || p + 1 >= end || p[1] < cp936::kTrailFirst || p[1] == 0xFF) {
+  if (p + 1 >= end || p[1] < cp936::kTrailFirst || p[1] == 0xFF) {
     cp = '?';
     return 1;
   }

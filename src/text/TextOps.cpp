@@ -12,10 +12,6 @@ namespace {
 constexpr unsigned char kFullWidthLead = 0xA3;   // A3 A1..A3 FE: full-width forms of 21..7E
 constexpr unsigned char kFullWidthSpace = 0xA1;  // A1 A1: the full-width space
 
-bool IsLeadByte(unsigned char byte) {
-  return byte >= 0x80;
-}
-
 unsigned char FoldAscii(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
@@ -35,8 +31,8 @@ bool EqualAt(std::string_view text, std::size_t at, std::string_view sought, boo
 }
 
 // Walks the character starts of a text forwards. Whether an offset starts a character depends
-// only on the run of bytes >= 0x80 directly before it (a byte below 0x80 is always followed by a
-// character start), so each byte is looked at a bounded number of times.
+// only on the run of lead bytes directly before it (any other byte, alone or as a trail byte,
+// is always followed by a character start), so each byte is looked at a bounded number of times.
 class CharStartCursor {
  public:
   explicit CharStartCursor(std::string_view text) : text_(text) {}

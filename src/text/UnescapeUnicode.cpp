@@ -76,9 +76,10 @@ bool DecodeLiteralBody(std::u16string& body) {
         break;
       case u'x':
       case u'u': {
-        // \xHH and \uHHHH. The "\u" -> "%u" rewrite leaves no "\u" unless its backslash was
-        // read as a trail byte there (after 0x80 or 0xFF, which the converter reads as
-        // characters of their own). Without its hexadecimal digits the letter stands alone.
+        // \xHH and \uHHHH. The "\u" -> "%u" rewrite skips only a backslash that is a trail
+        // byte, and the converter pairs that one with its lead byte too, so no "\u" of the input
+        // reaches here; the case keeps the literal's own rule. Without its hexadecimal digits
+        // the letter stands alone.
         const std::size_t digits = e == u'x' ? 2 : 4;
         const int value = HexAt(body, i + 1, digits);
         if (value < 0) {
@@ -167,11 +168,14 @@ void ReplaceAll(Text& t, std::string_view sought, std::string_view replacement) 
 // that hands \u escapes to unescape()), in one pass. Runs of ASCII are widened directly: an
 // escaped configuration is nearly all ASCII. A byte below 0x80 always ends a character (alone or
 // as a trail byte), so a piece that ends just after one converts as it would inside the whole
-// text. For the rewrite, a byte starts a character when the run of bytes >= 0x80 before it has
-// even length; inside a run of ASCII every byte does.
+// text. For the rewrite, a byte starts a character when the run of lead bytes directly before it
+// has even length (0x80 and 0xFF end such a run); inside a run of ASCII every byte does.
 void ToWideRewritingEscapes(std::string_view t, std::u16string& out) {
   const auto isRewritten = [t](std::size_t at) {
     return t[at] == '\\' && at + 1 < t.size() && t[at + 1] == 'u';
+  };
+  const auto isLead = [t](std::size_t at) {
+    return text::IsLeadByte(static_cast<unsigned char>(t[at]));
   };
   out.clear();
   out.reserve(t.size());
@@ -185,7 +189,13 @@ void ToWideRewritingEscapes(std::string_view t, std::u16string& out) {
       ++end;
     if (end == t.size()) {
       out += GbkToWide(t.substr(i));
-    } else if ((end - i) % 2 == 0 && isRewritten(end)) {
+      break;
+    }
+    // The byte before the run is ASCII, so the lead bytes before `end` all lie within the run.
+    std::size_t leads = 0;
+    while (leads < end - i && isLead(end - 1 - leads))
+      ++leads;
+    if (leads % 2 == 0 && isRewritten(end)) {
       out += GbkToWide(Text(t.substr(i, end - i)) + '%');
       ++end;
     } else {

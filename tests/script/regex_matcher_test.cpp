@@ -12,6 +12,10 @@
 namespace quillane {
 namespace {
 
+// The euro sign, one byte of code page 936; and 0xFF, no character, which stands alone too.
+const Text kEuro = "\x80";
+const Text kFF = "\xFF";
+
 struct Flags {
   bool caseSensitive = false;
   bool multiline = true;
@@ -190,6 +194,7 @@ TEST(RegexMatcherTest, PositionsAreByteOffsetsInTheCodePageText) {
        "\x80"
        "a",
        1, "a", 1},
+      {"byte 0xFF is one character", "a", kFF + "a", 1, "a", 1},
       {"an empty match at the end", "$", Cp936("直"), 1, "", 2},
   };
   for (const Case& c : cases) {
@@ -218,6 +223,12 @@ TEST(RegexMatcherTest, GroupPositionIsTheFirstOccurrenceFromTheMatchStart) {
       {"case sensitive, as the expression is", "[bB](b)", "Bb", {.caseSensitive = true}, "b", 1},
       {"not before the match start", "-(ab)", "ab-ab", {}, "ab", 3},
       {"after double-byte characters", Cp936("直(播)"), Cp936("中直播"), {}, Cp936("播"), 4},
+      // The euro sign (0x80) and 0xFF are characters of one byte: the group's text right after
+      // one is found there, not taken for a trail byte.
+      {"after the euro sign", "(a)", kEuro + "a", {}, "a", 1},
+      {"after 0xFF", "(a)", kFF + "a", {}, "a", 1},
+      {"ignoring case after the euro sign", "b(b)", kEuro + "Bb", {}, "b", 1},
+      {"a quote after the euro sign", "(\")", Cp936("热€\""), {}, "\"", 3},
       {"an optional group that took no part", "a(x)?b", "ab", {}, "", -1},
       {"a group that captured the empty text", "a(x*)b", "ab", {}, "", -1},
   };

@@ -34,6 +34,18 @@ TEST(TextBetween, TableOfCases) {
        "\x81[x]"
        "[y]",
        "[", "]", "y"},
+      // The euro sign (0x80) and 0xFF are characters of one byte, so a marker right after one
+      // is found.
+      {"a left marker after the euro sign", "\x80[x]", "[", "]", "x"},
+      {"a left marker after 0xFF", "\xFF[x]", "[", "]", "x"},
+      {"a right marker after the euro sign", "[x\x80]y]", "[", "]", "x\x80"},
+      {"a right marker after 0xFF", "[x\xFF]y]", "[", "]", "x\xFF"},
+      {"a lead byte after the euro sign takes the marker as its trail byte", "\x80\x81[x][y]", "[",
+       "]", "y"},
+      {"a name ending in the euro sign between quote tokens", "n=\"\xC8\xC8\x80\";", quote, quote,
+       "\xC8\xC8\x80"},
+      {"a state after the euro sign", "\x80\"state\":\"OFF\x80\",", "\"state\":\"", "\"",
+       "OFF\x80"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,6 +63,8 @@ TEST(Literals, ChineseLiteralsAreCodePage936Bytes) {
   EXPECT_EQ(QuoteToken(), "#\xD2\xFD\xBA\xC5");
   EXPECT_EQ(Cp936("’"), "\xA1\xAF");
   EXPECT_EQ(Cp936("信息："), "\xD0\xC5\xCF\xA2\xA3\xBA");
+  EXPECT_EQ(Cp936("热€户"), "\xC8\xC8\x80\xBB\xA7");
+  EXPECT_EQ(Cp936("迎"), "\xD3\xAD");
   EXPECT_EQ(Cp936("abc"), "abc");
 }
 

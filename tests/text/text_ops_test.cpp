@@ -1,5 +1,6 @@
 // The primitive text operations: byte positions from 1, -1 for not found, searches that never
-// start on a trail byte, cuts that count plain bytes.
+// start on a trail byte, cuts that count plain bytes. Lead bytes are 0x81 to 0xFE; 0x80 (the
+// euro sign) and 0xFF are characters of one byte.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,14 @@ namespace {
 const std::string kTrailA = "\x81\x41";
 // 啊 (B0 A1): its trail byte equals the lead of the full-width space A1 A1.
 const std::string kAh = "\xB0\xA1";
+// The euro sign, one byte; and 0xFF, a byte that is no character but stands alone as well.
+const std::string kEuro = "\x80";
+const std::string kFF = "\xFF";
+// 热 (C8 C8) and 户 (BB A7): 户 ends in A7, so a quote after it is a byte of its own.
+const std::string kHot = "\xC8\xC8";
+const std::string kHousehold = "\xBB\xA7";
+// ’ (A1 AF), the apostrophe's stand-in while text is decoded.
+const std::string kRightQuote = "\xA1\xAF";
 
 struct FindCase {
   std::string text;
@@ -47,6 +56,24 @@ TEST(Find, TableOfCases) {
       {"\xB1\xD6\xB1", "\xD6\xB1", 1, false, -1},  // would start on a trail byte
       {"a\xB1\xD6\xB1\xD6", "\xB1\xD6", 2, false, 2},
       {"\xB1\xB1\xB1\xB1\xB1\xB1", "\xB1\xB1", 2, false, 3},
+      // 0x80 and 0xFF stand alone: the byte after them starts a character.
+      {kEuro + "A", "A", 1, false, 2},
+      {kFF + "A", "A", 1, false, 2},
+      {kEuro + "A", "A", 2, false, 2},
+      {kEuro + kRightQuote, kRightQuote, 1, false, 2},
+      {kFF + kRightQuote, kRightQuote, 1, false, 2},
+      {kEuro + kEuro + "A", "A", 1, false, 3},
+      {kEuro + "a", "A", 1, true, 2},
+      {kFF + "a", "A", 1, true, 2},
+      // A lead byte right after them pairs with the byte after it.
+      {kEuro + "\x81\x41" + "A", "A", 1, false, 4},
+      {kFF + "\x81\x41" + "A", "A", 1, false, 4},
+      // As a trail byte, 0x80 and 0xFF still belong to the pair before them.
+      {"\x81\x80" + std::string("A"), "\x80" + std::string("A"), 1, false, -1},
+      {"\xFE\xFF" + std::string("A"), "A", 1, false, 3},
+      // 0x81 and 0xFE are the first and the last lead byte.
+      {"\x81" + std::string("AA"), "A", 1, false, 3},
+      {"\xFE" + std::string("AA"), "A", 1, false, 3},
   };
   for (const FindCase& c : cases) {
     SCOPED_TRACE("text=" + c.text + " sought=" + c.sought + " start=" + std::to_string(c.start));
@@ -80,6 +107,10 @@ TEST(FindFromEnd, TableOfCases) {
       {"", "", std::nullopt, -1},
       {"A" + kTrailA, "A", std::nullopt, 1},  // the last A is a trail byte
       {"abc", "c", 100, 3},
+      {"A" + kEuro + "A", "A", std::nullopt, 3},
+      {"A" + kFF + "A", "A", std::nullopt, 3},
+      {"A" + kEuro + "\x81\x41", "A", std::nullopt, 1},
+      {kEuro + "\"" + kEuro + "\"", "\"", 4, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.sought);
@@ -123,6 +154,14 @@ TEST(Replace, TableOfCases) {
       {kTrailA + "A", "A", "-", 1, -1, true, kTrailA + "-"},
       {"abc", "b", "", 1, -1, true, "ac"},
       {"abc", "b", "x", 9, -1, true, "abc"},
+      // A quality name "热€户" and "热€" with its quotes removed: no quote may stay behind.
+      {"\"" + kHot + kEuro + kHousehold + "\"", "\"", "", 1, -1, true, kHot + kEuro + kHousehold},
+      {"\"" + kHot + kEuro + "\"", "\"", "", 1, -1, true, kHot + kEuro},
+      {"\"" + kFF + "\"", "\"", "", 1, -1, true, kFF},
+      // The apostrophe's stand-in after the euro sign turns back into an apostrophe.
+      {"'" + kEuro + kRightQuote, kRightQuote, "'", 1, -1, true, "'" + kEuro + "'"},
+      {kEuro + "ab" + kEuro + "AB", "AB", "x", 1, -1, false, kEuro + "x" + kEuro + "x"},
+      {kEuro + "\x81\x22\"", "\"", "", 1, -1, true, kEuro + "\x81\x22"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.sought);
@@ -148,6 +187,10 @@ TEST(Split, TableOfCases) {
       {"a; b; c", "; ", -1, {"a", "b", "c"}},
       {kTrailA + "A", "A", -1, {kTrailA}},
       {"\x81,a,b", ",", -1, {"\x81,a", "b"}},  // 0x2C as a trail byte is no separator
+      {"a" + kEuro + ",b", ",", -1, {"a" + kEuro, "b"}},
+      {kFF + ",b,", ",", -1, {kFF, "b"}},
+      {kEuro + "; " + kFF + "; c", "; ", -1, {kEuro, kFF, "c"}},
+      {kEuro + "\x81,a,b", ",", -1, {kEuro + "\x81,a", "b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.separator);
@@ -168,6 +211,27 @@ TEST(Spaces, TrimAndRemoveTouchOnlyAsciiAndFullWidthSpaces) {
   EXPECT_EQ(TrimBoth("x" + kAh + fullWidthSpace), "x" + kAh);
   EXPECT_EQ(RemoveSpaces(" a b" + fullWidthSpace + "c "), "abc");
   EXPECT_EQ(RemoveSpaces("\x81 x"), "\x81 x");  // 0x20 as a trail byte stays
+}
+
+TEST(Spaces, ASpaceAfterTheEuroSignOrFFIsASpace) {
+  const std::string fullWidthSpace = "\xA1\xA1";
+  struct Case {
+    std::string text, trimmed, withoutSpaces;
+  };
+  const std::vector<Case> cases = {
+      {"a" + kEuro + " ", "a" + kEuro, "a" + kEuro},
+      {"a" + kFF + " ", "a" + kFF, "a" + kFF},
+      {kEuro + fullWidthSpace, kEuro, kEuro},
+      {kFF + fullWidthSpace + "x ", kFF + fullWidthSpace + "x", kFF + "x"},
+      {" " + kEuro + " " + kEuro + " ", kEuro + " " + kEuro, kEuro + kEuro},
+      // After a lead byte the space is still a trail byte.
+      {kEuro + "\x81 ", kEuro + "\x81 ", kEuro + "\x81 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TrimBoth(c.text), c.trimmed);
+    EXPECT_EQ(RemoveSpaces(c.text), c.withoutSpaces);
+  }
 }
 
 TEST(Numbers, ToIntegerActsAsAtoiWithFullWidthFolding) {
@@ -275,6 +339,10 @@ TEST(Case, OnlyAsciiLettersChange) {
   EXPECT_EQ(ToUpper("aBc\x81\x61z"), "ABC\x81\x61Z");
   EXPECT_EQ(ToUpper("i"), "I");
   EXPECT_EQ(ToLower("I"), "i");
+  // A letter after the euro sign or 0xFF is a letter of its own.
+  EXPECT_EQ(ToUpper(kEuro + "a" + kFF + "b"), kEuro + "A" + kFF + "B");
+  EXPECT_EQ(ToLower(kEuro + "A" + kFF + "B"), kEuro + "a" + kFF + "b");
+  EXPECT_EQ(ToUpper(kEuro + "\x81\x61"), kEuro + "\x81\x61");
 }
 
 }  // namespace

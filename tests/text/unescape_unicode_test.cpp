@@ -85,11 +85,32 @@ TEST(UnescapeUnicodeTest, Decoding) {
       {"\\u after three lead bytes: a trail byte", "\xB0\xA1\x81\\u0041", "\xB0\xA1\x81\\u0041"},
       {"an apostrophe before \\u", "'\\u0041'", "'A'"},
       {"a trail byte 0x5C is no backslash", "\x81\x5Cu0041", "\x81\x5Cu0041"},
+      {"\\u after 0x80 and a lead byte: a trail byte", "\x80\x81\\u0041", "\x80\x81\\u0041"},
+      {"\\u after 0xFF and a lead byte: a trail byte", "\xFF\x81\\u0041", "?\x81\\u0041"},
+      {"\\u after a pair whose trail byte is 0x80", "\x81\x80\\u0041",
+       "\x81\x80"
+       "A"},
       {"a configuration",
        "{\"url\":\"https:\\/\\/cdn.example\\/s.flv?wsSecret=a%3Db\\u0026t=1\","
        "\"name\":\"\\u84dd\\u5149\"}",
        "{\"url\":\"https://cdn.example/s.flv?wsSecret=a=b&t=1\",\"name\":\"" + Cp936("蓝光") +
            "\"}"},
+  };
+  RunCases(std::begin(cases), std::end(cases), UnescapeUnicode);
+}
+
+// The euro sign is the one byte 0x80, so an apostrophe's stand-in (A1 AF) right after it is a
+// whole character and turns back into an apostrophe: a quoted literal keeps both its quotes.
+TEST(UnescapeUnicodeTest, ApostrophesAfterTheEuroSignComeBack) {
+  const Text euro = "\x80";
+  const Case cases[] = {
+      {"a literal ending in the euro sign", "'\\u8fce\\u20ac'", "'" + Cp936("迎") + euro + "'"},
+      {"a literal of the euro sign alone", "'\\u20ac'", "'" + euro + "'"},
+      {"a member of a configuration", "{nick:'\\u8fce\\u20ac',\"n\":1}",
+       "{nick:'" + Cp936("迎") + euro + "',\"n\":1}"},
+      {"the euro sign itself before an apostrophe", euro + "'x'", euro + "'x'"},
+      {"the stand-in after the euro sign", euro + Cp936("’"), euro + "'"},
+      {"an apostrophe after 0xFF", "\xFF'", "?'"},
   };
   RunCases(std::begin(cases), std::end(cases), UnescapeUnicode);
 }
