@@ -257,6 +257,16 @@ TEST_F(ResolveRoomTest, ConfigurationCases) {
        config(al, R"({"sDisplayName":"a;b","iBitRate":0})"),
        {}},
       {"not JSON at all", "nothing here", {}},
+      // The euro sign is one byte (0x80) of code page 936: it never swallows the quote after it.
+      {"a single-quoted nick ending in the euro sign",
+       R"({nick:'\u8fce\u20ac',"stream":{"data":[{"gameStreamInfoList":[)" + al +
+           R"(]}],"vMultiStreamInfo":[)" + oneVariant + "]}}",
+       {{Cp936("蓝光"), alAddress}}},
+      {"quality names with the euro sign",
+       config(al, R"({"sDisplayName":"\u70ed\u20ac\u6237","iBitRate":0},)"
+                  R"({"sDisplayName":"\u70ed\u20ac","iBitRate":0},)"
+                  R"({"sDisplayName":"热€户","iBitRate":0})"),
+       {{Cp936("热€户"), alAddress}, {Cp936("热€"), alAddress}, {Cp936("热€户"), alAddress}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
