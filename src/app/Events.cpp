@@ -70,6 +70,11 @@ std::optional<NetworkWork> BeginWindowEvent(const ProgramState& state, WindowOpe
     case WindowEvent::SourceDoubleClicked:
       window.SetClipboardText(SelectedCell(window, ListView::Sources, kAddressColumn));
       return std::nullopt;
+    case WindowEvent::SourceCopyPressed:
+      // Unlike the double-click, a copy with no row selected leaves the clipboard alone.
+      if (window.SelectedRow(ListView::Sources) >= 0)
+        window.SetClipboardText(SelectedCell(window, ListView::Sources, kAddressColumn));
+      return std::nullopt;
     case WindowEvent::CategoryButtonClicked:
       return CategoryWork{};
     case WindowEvent::CategoryChosen:

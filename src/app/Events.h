@@ -1,7 +1,7 @@
 #pragma once
 
-// The seven window events the program handles, and what each one does. Both the window and the
-// tests deliver their events here, so the table exists once.
+// The window events the program handles, and what each one does. Both the window and the tests
+// deliver their events here, so the table exists once.
 
 #include <optional>
 
@@ -19,6 +19,7 @@ enum class WindowEvent {
   NextPagePressed,        // left button down on 下一页
   StreamerDoubleClicked,  // double-click in 主播列表 (on a row or on its empty area)
   SourceDoubleClicked,    // double-click in 源地址 (on a row or on its empty area)
+  SourceCopyPressed,      // Ctrl+C in 源地址
 };
 
 // The event's first half, on the window's thread: takes its inputs from the window, does at once

@@ -1,6 +1,7 @@
 #include "gui/MainWindow.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "app/ListLayout.h"
@@ -70,6 +72,10 @@ MainWindow::MainWindow() {
   move(kLeft, kTop);
 }
 
+MainWindow::~MainWindow() {
+  SetBusy(false);  // gives the wait cursor back
+}
+
 void MainWindow::CreateControls() {
   struct LabelLook {
     const char* name;
@@ -128,12 +134,20 @@ void MainWindow::CreateControls() {
   sources_ = new ReportView(ViewColumns(kSourceColumns), this);
   sources_->setObjectName(Chinese("源地址"));
   sources_->setGeometry(5, 275, 603, 186);
+  sources_->SetToolTipColumn(kAddressColumn);
+
+  // In the free strip left of 上一页, beside the paging it reports on, and inside the client
+  // area whatever height a window manager's frame takes.
+  statusLine_ = makeLabel(new QLabel(this), {"状态栏", "", QRect(8, 240, 348, 32), grey, 0});
+  statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void MainWindow::ConnectEvents() {
-  // Only these seven: no key of the edit box (Enter included) starts anything, and the combo
-  // box's own index changes (when it is filled) are not the user's pick.
+  // Enter in the edit box does what the button does; the combo box's own index changes (when it
+  // is filled) are not the user's pick.
   connect(roomButton_, &QPushButton::clicked, this,
+          [this] { Deliver(WindowEvent::RoomButtonClicked); });
+  connect(roomEdit_, &QLineEdit::returnPressed, this,
           [this] { Deliver(WindowEvent::RoomButtonClicked); });
   connect(categoryButton_, &QPushButton::clicked, this,
           [this] { Deliver(WindowEvent::CategoryButtonClicked); });
@@ -147,14 +161,51 @@ void MainWindow::ConnectEvents() {
           [this] { Deliver(WindowEvent::StreamerDoubleClicked); });
   connect(sources_, &ReportView::leftButtonDoubleClicked, this,
           [this] { Deliver(WindowEvent::SourceDoubleClicked); });
+  connect(sources_, &ReportView::copyPressed, this,
+          [this] { Deliver(WindowEvent::SourceCopyPressed); });
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  cancel->setContext(Qt::WindowShortcut);
+  connect(cancel, &QShortcut::activated, this, [this] {
+    if (cancelHandler_) cancelHandler_();
+  });
 }
 
 void MainWindow::SetEventHandler(EventHandler handler) {
   handler_ = std::move(handler);
 }
 
+void MainWindow::SetCancelHandler(Handler handler) {
+  cancelHandler_ = std::move(handler);
+}
+
+void MainWindow::SetCloseHandler(Handler handler) {
+  closeHandler_ = std::move(handler);
+}
+
 void MainWindow::Deliver(WindowEvent event) {
   if (handler_) handler_(event);
+}
+
+void MainWindow::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  for (QWidget* control : std::initializer_list<QWidget*>{roomButton_, categoryButton_,
+                                                          categoryCombo_, previousPage_, nextPage_})
+    control->setEnabled(!busy);
+  if (busy) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+void MainWindow::SetStatusText(const Text& text) {
+  statusLine_->setText(ToQString(text));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closeHandler_) closeHandler_();
+  QWidget::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -16,12 +16,13 @@ namespace quillane {
 class PressLabel;
 class ReportView;
 
-// The program's one window: fixed controls at fixed places, no layout. It turns the seven
-// events it handles into WindowEvents for the handler and serves the window operations; texts
-// cross between code page 936 and Qt's UTF-16 here and nowhere else.
+// The program's one window: fixed controls at fixed places, no layout. It turns the events it
+// handles into WindowEvents for the handler and serves the window operations; texts cross
+// between code page 936 and Qt's UTF-16 here and nowhere else.
 class MainWindow : public QWidget, public WindowOperations {
  public:
   using EventHandler = std::function<void(WindowEvent)>;
+  using Handler = std::function<void()>;
 
   // The outer size (frame included) and place on the screen.
   static constexpr int kOuterWidth = 619;
@@ -30,9 +31,21 @@ class MainWindow : public QWidget, public WindowOperations {
   static constexpr int kTop = 50;
 
   MainWindow();
+  ~MainWindow() override;
 
   // Receives the window's events; until one is set they do nothing.
   void SetEventHandler(EventHandler handler);
+  // Esc: the user asks to cancel the running work.
+  void SetCancelHandler(Handler handler);
+  // The window is closing: runs before it closes.
+  void SetCloseHandler(Handler handler);
+
+  // While network work runs: the controls that start network work are greyed and a wait cursor
+  // shows; everything else keeps working.
+  void SetBusy(bool busy);
+  bool Busy() const { return busy_; }
+  // The status line beside the paging labels.
+  void SetStatusText(const Text& text);
 
   Text RoomEditText() override;
   void SetLabelText(Label label, const Text& text) override;
@@ -49,6 +62,7 @@ class MainWindow : public QWidget, public WindowOperations {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
@@ -58,6 +72,10 @@ class MainWindow : public QWidget, public WindowOperations {
   QLabel* LabelOf(Label label) const;
 
   EventHandler handler_;
+  Handler cancelHandler_;
+  Handler closeHandler_;
+  bool busy_ = false;
+  QLabel* statusLine_ = nullptr;
   QLineEdit* roomEdit_ = nullptr;
   QPushButton* roomButton_ = nullptr;
   QPushButton* categoryButton_ = nullptr;

@@ -1,6 +1,7 @@
 #include "gui/ReportView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace quillane {
@@ -46,7 +47,10 @@ int ReportView::AppendRow() {
 }
 
 void ReportView::SetCellText(int row, int column, const QString& text) {
-  if (QTableWidgetItem* cell = item(row, column)) cell->setText(text);
+  QTableWidgetItem* cell = item(row, column);
+  if (cell == nullptr) return;
+  cell->setText(text);
+  if (column == toolTipColumn_) cell->setToolTip(text);
 }
 
 QString ReportView::CellText(int row, int column) const {
@@ -64,6 +68,15 @@ void ReportView::mousePressEvent(QMouseEvent* event) {
   // The list control leaves no row selected after a press on the empty area, whatever the
   // view's own selection command for that press was.
   if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
+}
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    event->accept();
+    emit copyPressed();
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
 }
 
 void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -26,6 +26,8 @@ class ReportView : public QTableWidget {
   int AppendRow();
   // Ignored for a cell that does not exist.
   void SetCellText(int row, int column, const QString& text);
+  // The cells of this column show their whole text as a tooltip (the column may cut it).
+  void SetToolTipColumn(int column) { toolTipColumn_ = column; }
   // The empty text for a cell that does not exist (row -1 included).
   QString CellText(int row, int column) const;
   // -1 when no row is selected.
@@ -33,10 +35,16 @@ class ReportView : public QTableWidget {
 
  signals:
   void leftButtonDoubleClicked();
+  // The platform's copy keys (Ctrl+C); the view's own copy of the current cell is not made.
+  void copyPressed();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  int toolTipColumn_ = -1;
 };
 
 }  // namespace quillane

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Events.h"
-#include "app/ProgramState.h"
 #include "app/StartOptions.h"
 #include "gui/MainWindow.h"
+#include "gui/WindowSession.h"
 #include "http/TlsTrust.h"
 
 namespace {
@@ -29,13 +28,9 @@ int main(int argc, char* argv[]) {
   }
   if (!options.caFile.empty()) quillane::SetTrustedCaFile(options.caFile);
 
-  // Created empty now, released when the window has closed; nothing is saved.
-  quillane::ProgramState state;
-  state.siteOrigin = options.siteOrigin;
+  // The state is created empty now and released when the window has closed; nothing is saved.
   quillane::MainWindow window;
-  window.SetEventHandler([&state, &window](quillane::WindowEvent event) {
-    quillane::HandleWindowEvent(state, window, event);
-  });
+  const quillane::WindowSession session(window, options.siteOrigin);
   window.show();
   return application.exec();
 }

@@ -58,6 +58,27 @@ TEST_F(EventsTest, SourceDoubleClickCopiesTheSelectedAddressOrTheEmptyText) {
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
 }
 
+TEST_F(EventsTest, CtrlCCopiesTheSelectedAddressAndLeavesTheClipboardWithoutOne) {
+  FillLists();
+  struct Case {
+    int selected;
+    std::vector<Text> clipboard;  // every text put on the clipboard so far
+  };
+  const Case cases[] = {
+      {-1, {}},
+      {1, {"https://a/2.flv?x=2"}},
+      {7, {"https://a/2.flv?x=2"}},  // a row that does not exist is no selection
+      {0, {"https://a/2.flv?x=2", "https://a/1.flv?x=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    window_.selectedSourceRow = c.selected;
+    HandleWindowEvent(state_, window_, WindowEvent::SourceCopyPressed);
+    EXPECT_EQ(window_.clipboardTexts, c.clipboard);
+  }
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
 TEST_F(EventsTest, RoomButtonLooksUpTheEditBoxText) {
   struct Case {
     Text edit;

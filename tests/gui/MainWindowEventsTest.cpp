@@ -1,5 +1,6 @@
-// Which user actions reach the handler, and when: exactly seven events, the paging labels on the
-// press, the combo box on the user's pick only, the lists on a double-click anywhere in them.
+// Which user actions reach the handler, and when: the seven events of the controls, Enter in the
+// edit box as the button, the paging labels on the press, the combo box on the user's pick only,
+// the lists on a double-click anywhere in them, Ctrl+C in the addresses.
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -18,14 +19,27 @@ namespace {
 using MainWindowEvents = WindowFixture;
 using Events = std::vector<WindowEvent>;
 
-TEST_F(MainWindowEvents, EnterInTheEditBoxStartsNothing) {
+TEST_F(MainWindowEvents, EnterInTheEditBoxDoesWhatTheButtonDoes) {
   auto* edit = Control<QLineEdit>("房间号");
   ASSERT_NE(edit, nullptr);
   QTest::keyClicks(edit, "123");
   QTest::keyClick(edit, Qt::Key_Return);
   QTest::keyClick(edit, Qt::Key_Enter);
-  EXPECT_EQ(events_, Events{});
+  EXPECT_EQ(events_, (Events{WindowEvent::RoomButtonClicked, WindowEvent::RoomButtonClicked}));
   EXPECT_EQ(edit->text(), U("123"));
+}
+
+TEST_F(MainWindowEvents, CtrlCInTheAddressesIsTheCopyEventAndNotTheViewsOwnCopy) {
+  auto* sources = Control<ReportView>("源地址");
+  ASSERT_NE(sources, nullptr);
+  sources->setFocus();
+  QTest::keySequence(sources, QKeySequence::Copy);
+  EXPECT_EQ(events_, Events{WindowEvent::SourceCopyPressed});
+  events_.clear();
+  auto* streamers = Control<ReportView>("主播列表");
+  streamers->setFocus();
+  QTest::keySequence(streamers, QKeySequence::Copy);
+  EXPECT_EQ(events_, Events{}) << "only the address list copies";
 }
 
 TEST_F(MainWindowEvents, ButtonsActOnTheClick) {

@@ -48,6 +48,8 @@ TEST_F(MainWindowLayout, EveryControlHasItsKindPlaceAndText) {
       {"总页数", Kind::Label, {462, 248, 26, 16}, ""},
       {"下一页", Kind::PressLabel, {510, 242, 64, 22}, "下一页"},
       {"源地址", Kind::Report, {5, 275, 603, 186}, ""},
+      // The status line, in the strip left of 上一页 between the two lists.
+      {"状态栏", Kind::Label, {8, 240, 348, 32}, ""},
   };
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +115,7 @@ TEST_F(MainWindowLayout, LabelsHaveTheirColoursFontsAndCursors) {
   const LookCase cases[] = {
       {"标签1", black, 0, false},  {"标签2", black, 0, false}, {"标签3", red, 16, false},
       {"标签4", red, 16, false},   {"上一页", blue, 14, true}, {"当前页", red, 14, false},
-      {"总页数", grey, 14, false}, {"下一页", blue, 14, true},
+      {"总页数", grey, 14, false}, {"下一页", blue, 14, true}, {"状态栏", grey, 0, false},
   };
   const QFont defaultFont;
   for (const LookCase& c : cases) {

@@ -1,5 +1,6 @@
-// The whole window against the local site: the real MainWindow, its events run through the event
-// table into the room lookup, the site answering over HTTPS on 127.0.0.1.
+// The whole window against the local site: the real MainWindow and the session behind it, its
+// events run through the event table into the lookups on the worker, the site answering over
+// HTTPS on 127.0.0.1. Every action that reaches the network waits until the window is idle.
 
 #include <QClipboard>
 #include <QComboBox>
@@ -13,8 +14,6 @@
 #include "PlayerConfig.h"
 #include "SiteContent.h"
 #include "WindowFixture.h"
-#include "app/Events.h"
-#include "app/ProgramState.h"
 #include "gui/MainWindow.h"
 #include "gui/ReportView.h"
 #include "support/LocalSite.h"
@@ -27,11 +26,22 @@ class MainWindowOnSite : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    state_.siteOrigin = site().Origin();
     window_ = std::make_unique<MainWindow>();
-    window_->SetEventHandler(
-        [this](WindowEvent event) { HandleWindowEvent(state_, *window_, event); });
+    session_ = std::make_unique<WindowSession>(*window_, site().Origin());
     window_->show();
+  }
+
+  void TearDown() override {
+    session_.reset();
+    window_.reset();
+    LocalSiteTest::TearDown();
+  }
+
+  void Idle() { EXPECT_TRUE(WaitUntilIdle(*session_)); }
+
+  void Click(const char* button) {
+    QTest::mouseClick(Control<QPushButton>(button), Qt::LeftButton);
+    Idle();
   }
 
   template <typename Widget = QWidget>
@@ -43,7 +53,7 @@ class MainWindowOnSite : public support::LocalSiteTest {
 
   void LookUp(const char* room) {
     Control<QLineEdit>("房间号")->setText(U(room));
-    QTest::mouseClick(Control<QPushButton>("按钮1"), Qt::LeftButton);
+    Click("按钮1");
   }
 
   std::vector<std::string> RequestedTargets() {
@@ -68,9 +78,10 @@ class MainWindowOnSite : public support::LocalSiteTest {
     return {base, base + "&ratio=2000", base + "&ratio=500"};
   }
 
-  static void DoubleClick(ReportView* view, QPoint point) {
+  void DoubleClick(ReportView* view, QPoint point) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+    Idle();
   }
 
   // Presses a paging label and returns the texts of the message boxes it showed.
@@ -78,6 +89,7 @@ class MainWindowOnSite : public support::LocalSiteTest {
     MessageBoxCloser closer;
     QTest::mousePress(Control<QLabel>(label), Qt::LeftButton);
     QTest::mouseRelease(Control<QLabel>(label), Qt::LeftButton);
+    Idle();
     std::vector<QString> texts;
     for (const auto& box : closer.Seen())
       texts.push_back(box.text);
@@ -89,10 +101,11 @@ class MainWindowOnSite : public support::LocalSiteTest {
     auto* combo = Control<QComboBox>("组合框1");
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Down);
+    Idle();
   }
 
-  ProgramState state_;
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<WindowSession> session_;
 };
 
 TEST_F(MainWindowOnSite, EmptyEditBoxLooksUpTheDefaultRoom) {
@@ -108,11 +121,13 @@ TEST_F(MainWindowOnSite, TheEditBoxTextIsTheRoom) {
   EXPECT_EQ(AddressColumn(), ExpectedAddresses("100100"));
 }
 
-TEST_F(MainWindowOnSite, EnterInTheEditBoxFetchesNothing) {
+TEST_F(MainWindowOnSite, EnterInTheEditBoxLooksUpTheRoom) {
   auto* edit = Control<QLineEdit>("房间号");
   QTest::keyClicks(edit, "100100");
   QTest::keyClick(edit, Qt::Key_Return);
-  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+  Idle();
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/100100"});
+  EXPECT_EQ(AddressColumn(), ExpectedAddresses("100100"));
 }
 
 TEST_F(MainWindowOnSite, ReplayAndOfflineRoomsShowTheirMessageAndKeepTheList) {
@@ -149,6 +164,37 @@ TEST_F(MainWindowOnSite, DoubleClickOnAnAddressRowCopiesExactlyThatAddress) {
     DoubleClick(view, view->visualRect(view->model()->index(row, 0)).center());
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QString::fromStdU16String(GbkToWide(ExpectedAddresses("lpl")[std::size_t(row)])));
+  }
+}
+
+TEST_F(MainWindowOnSite, CtrlCCopiesTheSelectedAddressOnly) {
+  LookUp("lpl");
+  auto* view = Control<ReportView>("源地址");
+  ASSERT_EQ(view->rowCount(), 3);
+  const QString second = QString::fromStdU16String(GbkToWide(ExpectedAddresses("lpl")[1]));
+  // The quality cell is the current one after the click: the view's own copy would take it.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->visualRect(view->model()->index(1, 0)).center());
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QTest::keySequence(view, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), second);
+  // A press on the empty area leaves no row selected: Ctrl+C then leaves the clipboard alone.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    QPoint(40, view->viewport()->height() - 10));
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QTest::keySequence(view, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+TEST_F(MainWindowOnSite, AnAddressCellShowsTheWholeAddressAsItsTooltip) {
+  LookUp("lpl");
+  auto* view = Control<ReportView>("源地址");
+  ASSERT_EQ(view->rowCount(), 3);
+  for (int row = 0; row < view->rowCount(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(view->item(row, 1)->toolTip(),
+              QString::fromStdU16String(GbkToWide(ExpectedAddresses("lpl")[std::size_t(row)])));
+    EXPECT_EQ(view->item(row, 0)->toolTip(), QString()) << "the quality is never cut";
   }
 }
 
@@ -199,7 +245,7 @@ TEST_F(MainWindowOnSite, NextPageActsOnThePressBeforeTheRelease) {
 
 TEST_F(MainWindowOnSite, CategoriesThenAPickThenARoomOfTheList) {
   auto* combo = Control<QComboBox>("组合框1");
-  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  Click("按钮2");
   ASSERT_GT(combo->count(), 1);
   EXPECT_EQ(combo->currentIndex(), -1) << "a load selects no entry";
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/g"});
@@ -207,6 +253,7 @@ TEST_F(MainWindowOnSite, CategoriesThenAPickThenARoomOfTheList) {
   site().ClearRequests();
   combo->setFocus();
   QTest::keyClick(combo, Qt::Key_Down);  // the user's pick of the first entry
+  Idle();
   ASSERT_EQ(RequestedTargets().size(), 1u);
   EXPECT_EQ(RequestedTargets()[0].rfind("/cache.php?m=LiveList&do=getLiveListByPage&gameId=", 0),
             0u);
@@ -224,13 +271,14 @@ TEST_F(MainWindowOnSite, CategoriesThenAPickThenARoomOfTheList) {
 
 TEST_F(MainWindowOnSite, ARepeatedCategoryLoadKeepsTheComboInStepWithTheLists) {
   auto* combo = Control<QComboBox>("组合框1");
-  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  Click("按钮2");
   const int first = combo->count();
-  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  Click("按钮2");
   EXPECT_EQ(combo->count(), first);
-  ASSERT_EQ(state_.categoryNames.size(), static_cast<std::size_t>(combo->count()));
+  const ProgramState& state = session_->State();
+  ASSERT_EQ(state.categoryNames.size(), static_cast<std::size_t>(combo->count()));
   for (int i = 0; i < combo->count(); ++i)
-    EXPECT_EQ(combo->itemText(i), QString::fromStdU16String(GbkToWide(state_.categoryNames[i])));
+    EXPECT_EQ(combo->itemText(i), QString::fromStdU16String(GbkToWide(state.categoryNames[i])));
   EXPECT_EQ(combo->currentIndex(), -1);
 }
 
@@ -241,7 +289,7 @@ TEST_F(MainWindowOnSite, PagingBeforeAnyCategoryOnlyShowsMessages) {
 }
 
 TEST_F(MainWindowOnSite, PagingForwardAndBackThenASecondCategory) {
-  QTest::mouseClick(Control<QPushButton>("按钮2"), Qt::LeftButton);
+  Click("按钮2");
   PickNextCategory();  // the first category: 45 rooms on three pages
   auto* streamers = Control<ReportView>("主播列表");
   EXPECT_EQ(streamers->rowCount(), 20);

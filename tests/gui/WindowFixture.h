@@ -3,17 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "app/Events.h"
 #include "gui/MainWindow.h"
+#include "gui/WindowSession.h"
 
 namespace quillane::test {
 
 inline QString U(const char* utf8) {
   return QString::fromUtf8(utf8);
+}
+
+// Runs the event loop until the session's network work has ended and its result is shown (or
+// ten seconds have passed: false then). A test that clicks something that reaches the network
+// waits here before it looks at the window.
+inline bool WaitUntilIdle(const WindowSession& session) {
+  return QTest::qWaitFor([&session] { return !session.Busy(); }, 10'000);
 }
 
 // A shown MainWindow whose events are recorded instead of run.

@@ -1,0 +1,110 @@
+#include "app/StatusLine.h"
+
+#include <string>
+
+#include "text/Literals.h"
+#include "text/TextOps.h"
+
+namespace quillane {
+namespace {
+
+Text FailureText(const FetchFailure& failure) {
+  switch (failure.kind) {
+    case FailureKind::Unresolved:
+      return Cp936("找不到服务器");
+    case FailureKind::Refused:
+      return Cp936("无法连接");
+    case FailureKind::Timeout:
+      return Cp936("超时");
+    case FailureKind::Tls:
+      return Cp936("证书不受信任或加密连接失败");
+    case FailureKind::Redirects:
+      return Cp936("重定向过多");
+    case FailureKind::TooLarge:
+      return Cp936("响应过大");
+    case FailureKind::BadInput:
+      return Cp936("房间号含有控制字符");
+    case FailureKind::HttpStatus: {
+      // The reason is "HTTP 404": the status is what follows the blank.
+      const std::size_t blank = failure.reason.rfind(' ');
+      const Text status = blank == std::string::npos ? Text() : failure.reason.substr(blank + 1);
+      return Cp936("服务器返回 ") + status;
+    }
+    case FailureKind::Other:
+      break;
+  }
+  return Cp936("下载失败");
+}
+
+Text RoomText(const RoomResult& result) {
+  if (result.failure) return FailureText(*result.failure);
+  switch (result.readProblem) {
+    case RoomReadProblem::NoPlayerConfig:
+      return Cp936("页面中没有播放器配置");
+    case RoomReadProblem::ConfigDoesNotParse:
+      return Cp936("播放器配置无法解析");
+    case RoomReadProblem::None:
+      break;
+  }
+  switch (result.outcome) {
+    case BroadcastOutcome::Replaying:
+      return Cp936("房间重播中");
+    case BroadcastOutcome::Offline:
+      return Cp936("房间未开播");
+    case BroadcastOutcome::Streams:
+      break;
+  }
+  return text::IntegerToText(static_cast<std::int64_t>(result.rows.size())) + Cp936(" 个画质");
+}
+
+Text CategoryText(const CategoryResult& result) {
+  if (result.failure) return FailureText(*result.failure);
+  if (result.readProblem != CategoryReadProblem::None) return Cp936("分类页中没有分类");
+  return Cp936("共 ") + text::IntegerToText(static_cast<std::int64_t>(result.categories.size())) +
+         Cp936(" 个分类");
+}
+
+Text LivePageText(const LiveListResult& page) {
+  if (page.failure) return FailureText(*page.failure);
+  if (page.readProblem != LiveListReadProblem::None) return Cp936("直播列表不是 JSON");
+  return Cp936("第 ") + text::IntegerToText(page.currentPage) + "/" +
+         text::IntegerToText(page.totalPages) + Cp936(" 页，") +
+         text::IntegerToText(static_cast<std::int64_t>(page.rooms.size())) + Cp936(" 个房间");
+}
+
+}  // namespace
+
+Text BusyStatus(const NetworkWork& work) {
+  if (const auto* room = std::get_if<RoomWork>(&work)) {
+    const Text shown = room->roomText.empty() ? Text("lpl") : room->roomText;
+    return Cp936("正在获取房间 ") + shown + Cp936("…");
+  }
+  if (std::holds_alternative<CategoryWork>(work)) return Cp936("正在获取分类…");
+  return Cp936("正在获取第 ") + text::IntegerToText(std::get<LivePageWork>(work).page) +
+         Cp936(" 页…");
+}
+
+Text DoneStatus(const WorkResult& result, std::chrono::milliseconds elapsed) {
+  Text found;
+  if (const auto* room = std::get_if<RoomResult>(&result)) {
+    found = RoomText(*room);
+  } else if (const auto* categories = std::get_if<CategoryResult>(&result)) {
+    found = CategoryText(*categories);
+  } else {
+    found = LivePageText(std::get<LivePageOutcome>(result).page);
+  }
+  return found + ElapsedText(elapsed);
+}
+
+Text CancelledStatus(std::chrono::milliseconds elapsed) {
+  return Cp936("已取消") + ElapsedText(elapsed);
+}
+
+Text ElapsedText(std::chrono::milliseconds elapsed) {
+  const std::int64_t centiseconds = (std::max<std::int64_t>(elapsed.count(), 0) + 5) / 10;
+  std::string fraction = std::to_string(centiseconds % 100);
+  if (fraction.size() < 2) fraction.insert(0, "0");
+  return Cp936("（") + text::IntegerToText(centiseconds / 100) + "." + fraction + Cp936(" 秒）");
+}
+
+}  // namespace quillane

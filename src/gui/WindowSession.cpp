@@ -1,0 +1,59 @@
+#include "gui/WindowSession.h"
+
+#include "app/Presenter.h"
+#include "app/StatusLine.h"
+
+namespace quillane {
+
+WindowSession::WindowSession(MainWindow& window, Text siteOrigin, Clock clock)
+    : window_(window), clock_(std::move(clock)) {
+  state_.siteOrigin = std::move(siteOrigin);
+  window_.SetEventHandler([this](WindowEvent event) { OnEvent(event); });
+  window_.SetCancelHandler([this] { OnCancel(); });
+  window_.SetCloseHandler([this] { worker_.Stop(); });
+}
+
+WindowSession::~WindowSession() {
+  worker_.Stop();
+  window_.SetEventHandler(nullptr);
+  window_.SetCancelHandler(nullptr);
+  window_.SetCloseHandler(nullptr);
+  window_.SetBusy(false);
+}
+
+void WindowSession::OnEvent(WindowEvent event) {
+  // While work runs, nothing else reaches the network: the controls are greyed, and a
+  // double-click in 主播列表 or Enter in the edit box does nothing. A copy still works.
+  const bool copies =
+      event == WindowEvent::SourceDoubleClicked || event == WindowEvent::SourceCopyPressed;
+  if (Busy() && !copies) return;
+  std::optional<NetworkWork> work = BeginWindowEvent(state_, window_, event);
+  if (!work) return;
+  window_.SetStatusText(BusyStatus(*work));
+  started_ = clock_();
+  window_.SetBusy(true);
+  worker_.Start(state_.siteOrigin, std::move(*work), [this](WorkResult result, bool cancelled) {
+    OnDone(std::move(result), cancelled);
+  });
+}
+
+void WindowSession::OnCancel() {
+  worker_.Cancel();
+}
+
+// A cancelled result is dropped whole: no row is cleared and no message box shows.
+void WindowSession::OnDone(WorkResult result, bool cancelled) {
+  window_.SetBusy(false);
+  if (cancelled) {
+    window_.SetStatusText(CancelledStatus(Elapsed()));
+    return;
+  }
+  window_.SetStatusText(DoneStatus(result, Elapsed()));
+  PresentResult(state_, window_, result);
+}
+
+std::chrono::milliseconds WindowSession::Elapsed() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_() - started_);
+}
+
+}  // namespace quillane

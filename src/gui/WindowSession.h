@@ -1,0 +1,48 @@
+#pragma once
+
+// The running program behind the window: the program's state, the worker that runs network work
+// off the window's thread, and the status line. An event begins on the window's thread (its
+// inputs are read there); its network work runs on the worker; the result is presented on the
+// window's thread, in the order the window has always shown it. One piece of network work at a
+// time: while it runs the controls that would start more are greyed.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "app/Events.h"
+#include "app/ProgramState.h"
+#include "gui/MainWindow.h"
+#include "gui/NetworkWorker.h"
+
+namespace quillane {
+
+class WindowSession {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // Takes over the window's event, cancel and close handlers. `clock` times each step for the
+  // status line (tests give their own).
+  WindowSession(MainWindow& window, Text siteOrigin, Clock clock = &std::chrono::steady_clock::now);
+  // Cancels the running work and waits for its thread: the network never holds the program.
+  ~WindowSession();
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  bool Busy() const { return worker_.Running(); }
+  const ProgramState& State() const { return state_; }
+
+ private:
+  void OnEvent(WindowEvent event);
+  void OnCancel();
+  void OnDone(WorkResult result, bool cancelled);
+  std::chrono::milliseconds Elapsed() const;
+
+  MainWindow& window_;
+  ProgramState state_;
+  Clock clock_;
+  NetworkWorker worker_;
+  std::chrono::steady_clock::time_point started_{};
+};
+
+}  // namespace quillane
