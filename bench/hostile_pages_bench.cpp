@@ -144,6 +144,15 @@ void BM_CategoryNearMatches1MiBOnOneLine(benchmark::State& state) {
 }
 BENCHMARK(BM_CategoryNearMatches1MiBOnOneLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Ten sound entries, then a line of 1 MiB of near-matches: every start on the line reaches the
+// per-start limit until the scan's budget ends it; the ten entries stay (combo = 10).
+void BM_CategorySoundThenNearMatches1MiBOnOneLine(benchmark::State& state) {
+  LoadCategoryPage(state, hostile::SoundThenNearMatchLine(10, (1u << 20) / 150));
+}
+BENCHMARK(BM_CategorySoundThenNearMatches1MiBOnOneLine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 void ShowList(benchmark::State& state, const std::string& response) {
   quillane::ProgramState program;
   CheckingWindow window;

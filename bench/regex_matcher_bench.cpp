@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "directory/CategoryLoader.h"
 #include "script/RegexMatcher.h"
 #include "text/Literals.h"
 
 namespace {
 
-constexpr std::string_view kCategoryPattern =
-    R"re(<li class="game-list-item" gid="(\d+)">\s+<a target="_blank" href=".*?" class="pic new-clickstat" report='(.*?)'>\s+<img class="pic-img" data-original="(.*?)" src="(.*?)" onerror="(.*?)" alt="(.*?)")re";
+const std::string_view kCategoryPattern = quillane::CategoryPattern();
 
 std::string CategoryBlock(int entries) {
   const std::string name = quillane::Cp936("英雄联盟");

@@ -14,12 +14,22 @@
 namespace quillane {
 namespace {
 
-// Limits of one run. Past any of them the run gives no result (as a pattern that does not
-// compile does), so that a pathological pattern or subject ends quickly instead of blocking the
-// window. The match limit counts backtracking steps of one search; the interpreter, which the
-// JIT compiler may decline, resets it at every start position, so there a budget of steps over
-// the whole run (counted through automatic callouts) bounds the run as well.
-constexpr std::uint32_t kMatchLimit = 2'000'000;
+// Limits of one run, so that a pathological pattern or subject ends quickly instead of blocking
+// the window, and a page that is sound but for some entries still gives the entries that are.
+//
+// One start position may take kStartMatchLimit steps (PCRE2 applies its match limit per start
+// position); an attempt that reaches it, or the depth or heap limit, counts as no match there
+// and the scan goes on past it. A sound category entry needs about one step per byte (a few
+// hundred), so the limit leaves room for entries some 30 times longer than real ones while a
+// near-match that backtracks over a whole line fails in well under a millisecond. The scan as a
+// whole may pass kMaxFailedStarts such starts; then it ends, keeping the matches found so far.
+// The interpreter, which the JIT compiler may decline, also counts its steps over the whole run
+// (through automatic callouts) against kInterpreterStepBudget.
+constexpr std::uint32_t kStartMatchLimit = 10'000;
+constexpr int kMaxFailedStarts = 3'000;
+// How many starts in a row the scan tries one at a time after a limit before it hands the search
+// back to the engine, which skips to likely starts much faster.
+constexpr std::size_t kWalkWindow = 4'096;
 constexpr std::uint32_t kDepthLimit = 100'000;
 constexpr std::uint32_t kHeapLimitKib = 64 * 1024;
 constexpr std::size_t kJitStackStart = 64 * 1024;
@@ -74,6 +84,7 @@ struct RegexMatcher::Result {
   Utf8Subject subject;
   std::size_t slots = 2;             // offsets per match: start and end of the match and groups
   std::vector<std::size_t> offsets;  // UTF-8 offsets; PCRE2_UNSET for a group that took no part
+  bool complete = true;              // the whole subject was scanned
 
   std::size_t Count() const { return offsets.size() / slots; }
   const std::size_t* Match(std::size_t index) const { return offsets.data() + index * slots; }
@@ -105,6 +116,105 @@ std::unique_ptr<pcre2_code, CodeDeleter> Compile(const Text& pattern, bool ignor
 }
 
 }  // namespace
+
+namespace {
+
+// A start position whose attempt reached a limit: no match there.
+bool IsStartLimit(int rc) {
+  return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+         rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
+}  // namespace
+
+// One run of an expression over a subject: every match from left to right, past the start
+// positions whose attempt reached a limit, until the subject or the scan's budget ends.
+class RegexMatcher::Scan {
+ public:
+  Scan(const Expression& expression, Result& result, pcre2_match_context* context,
+       pcre2_match_data* data)
+      : expression_(expression),
+        result_(result),
+        context_(context),
+        data_(data),
+        text_(reinterpret_cast<PCRE2_SPTR>(result.subject.utf8.data())),
+        length_(result.subject.utf8.size()) {}
+
+  // True when the whole subject was scanned; false when the budget or a hard limit ended the
+  // scan early (the matches found so far stay).
+  //
+  // The engine's own search finds the next match fast, but when it reports a limit it does not
+  // say at which start. From there the scan tries one start at a time, anchored, and skips each
+  // start that reaches the limit; it goes back to the engine's search after a match, or after
+  // kWalkWindow starts in a row that failed within the limit.
+  bool Run() {
+    std::size_t offset = 0;
+    bool walking = false;
+    std::size_t walked = 0;
+    for (;;) {
+      if (walking && offset >= length_) return true;
+      const int rc = Match(offset, walking ? PCRE2_ANCHORED : 0);
+      if (IsStartLimit(rc)) {
+        if (!walking) {
+          walking = true;  // the same offset again, one start at a time
+          walked = 0;
+          continue;
+        }
+        if (++failedStarts_ > kMaxFailedStarts) return false;
+        offset = NextCharacter(offset);
+        walked = 0;
+        continue;
+      }
+      if (rc == PCRE2_ERROR_NOMATCH) {
+        if (!walking) return true;
+        offset = NextCharacter(offset);
+        if (++walked >= kWalkWindow) walking = false;
+        continue;
+      }
+      if (rc <= 0) return false;  // the step budget, or the engine out of memory
+      if (!Store(rc, offset)) return false;
+      if (!expression_.global) return true;
+      walking = false;
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
+      if (ovector[1] > ovector[0]) {
+        offset = ovector[1];
+      } else {
+        // After an empty match the next search starts one character further on.
+        if (ovector[1] >= length_) return true;
+        offset = NextCharacter(ovector[1]);
+      }
+    }
+  }
+
+ private:
+  int Match(std::size_t offset, std::uint32_t options) {
+    // The first search checks the UTF-8 once; it is ours and valid.
+    if (checked_) options |= PCRE2_NO_UTF_CHECK;
+    checked_ = true;
+    return pcre2_match(expression_.code.get(), text_, length_, offset, options, data_, context_);
+  }
+
+  std::size_t NextCharacter(std::size_t at) const { return at + Utf8SequenceLength(text_[at]); }
+
+  // Keeps the offsets of the match just found; false when there is no room for them.
+  bool Store(int rc, std::size_t offset) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data_);
+    if (ovector[0] > ovector[1] || ovector[1] < offset) return false;  // never expected
+    if (result_.offsets.size() + result_.slots > kMaxStoredOffsets) return false;
+    for (std::size_t i = 0; i < result_.slots; ++i)
+      result_.offsets.push_back(i < 2 * static_cast<std::size_t>(rc) ? ovector[i] : PCRE2_UNSET);
+    return true;
+  }
+
+  const Expression& expression_;
+  Result& result_;
+  pcre2_match_context* context_;
+  pcre2_match_data* data_;
+  PCRE2_SPTR text_;
+  std::size_t length_;
+  bool checked_ = false;
+  int failedStarts_ = 0;
+};
 
 RegexMatcher::RegexMatcher() = default;
 RegexMatcher::~RegexMatcher() = default;
@@ -139,7 +249,7 @@ bool RegexMatcher::Create(std::string_view pattern, std::string_view subject, bo
   expression_ = expression;
   if (!expression->code) return false;
   result_ = Run(*expression, subject_);
-  return result_ != nullptr;
+  return result_ != nullptr && result_->complete;
 }
 
 std::shared_ptr<const RegexMatcher::Result> RegexMatcher::Run(const Expression& expression,
@@ -155,7 +265,7 @@ std::shared_ptr<const RegexMatcher::Result> RegexMatcher::Run(const Expression& 
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
       pcre2_match_data_create_from_pattern(expression.code.get(), nullptr));
   if (!context || !data) return nullptr;
-  pcre2_set_match_limit(context.get(), kMatchLimit);
+  pcre2_set_match_limit(context.get(), kStartMatchLimit);
   pcre2_set_depth_limit(context.get(), kDepthLimit);
   pcre2_set_heap_limit(context.get(), kHeapLimitKib);
   std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack;
@@ -167,32 +277,8 @@ std::shared_ptr<const RegexMatcher::Result> RegexMatcher::Run(const Expression& 
   std::uint64_t steps = 0;
   if (!expression.jit) pcre2_set_callout(context.get(), CountStep, &steps);
 
-  const auto* text = reinterpret_cast<PCRE2_SPTR>(result->subject.utf8.data());
-  const std::size_t length = result->subject.utf8.size();
-  std::size_t offset = 0;
-  std::uint32_t options = 0;  // the first search checks the UTF-8 once; it is ours and valid
-  for (;;) {
-    const int rc = pcre2_match(expression.code.get(), text, length, offset, options, data.get(),
-                               context.get());
-    options = PCRE2_NO_UTF_CHECK;
-    if (rc == PCRE2_ERROR_NOMATCH) break;
-    if (rc <= 0) return nullptr;  // a limit, or the engine out of memory
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const std::size_t start = ovector[0];
-    const std::size_t end = ovector[1];
-    if (start > end || end < offset) return nullptr;  // not a usable match (never expected)
-    if (result->offsets.size() + result->slots > kMaxStoredOffsets) return nullptr;
-    for (std::size_t i = 0; i < result->slots; ++i)
-      result->offsets.push_back(i < 2 * static_cast<std::size_t>(rc) ? ovector[i] : PCRE2_UNSET);
-    if (!expression.global) break;
-    if (end > start) {
-      offset = end;
-    } else {
-      // After an empty match the next search starts one character further on.
-      if (end >= length) break;
-      offset = end + Utf8SequenceLength(text[end]);
-    }
-  }
+  Scan scan{expression, *result, context.get(), data.get()};
+  result->complete = scan.Run();
   return result;
 }
 

@@ -3,8 +3,10 @@
 // The program's regular-expression object: one compiled expression and the result of running it
 // once over one subject text, with queries about that result. Texts in and out are code page 936;
 // matching is done on characters (a double-byte character is one character for ".", classes and
-// quantifiers). Nothing here reports an error: a bad pattern, a match that exceeds the engine's
-// limits or a number out of range gives false, 0 or the empty text, and the caller goes on.
+// quantifiers). Nothing here reports an error: a bad pattern or a number out of range gives false,
+// 0 or the empty text, and the caller goes on. A start position whose attempt exceeds the
+// engine's limits counts as no match there; a run that exceeds its budget ends early and keeps
+// the matches it found.
 
 #include <memory>
 #include <string_view>
@@ -30,7 +32,8 @@ class RegexMatcher {
   // Compiles `pattern` and runs it over `subject`, replacing any earlier result. Defaults: case
   // ignored, "^" and "$" at every line, all non-overlapping matches. With `replaceQuoteToken`
   // every "#引号" in the pattern stands for a double quote. True when the pattern compiled and
-  // the run ended within the limits (also when nothing matched).
+  // the whole subject was scanned (also when nothing matched); false when the pattern did not
+  // compile, or the run's budget ended it early (the matches found before stay).
   virtual bool Create(std::string_view pattern, std::string_view subject,
                       bool caseSensitive = false, bool multiline = true, bool global = true,
                       bool replaceQuoteToken = false);
@@ -65,9 +68,10 @@ class RegexMatcher {
  private:
   struct Expression;  // the compiled pattern and its flags
   struct Result;      // the subject in the engine's encoding and the matches found in it
+  class Scan;         // one run over the subject
 
-  // Every match of `expression` over `subject` (only the first unless global); null when a
-  // limit was reached.
+  // Every match of `expression` over `subject` (only the first unless global); null when the
+  // subject cannot be converted or the engine cannot be set up.
   static std::shared_ptr<const Result> Run(const Expression& expression, std::string_view subject);
 
   std::shared_ptr<const Expression> expression_;

@@ -305,6 +305,8 @@ double ToNumber(std::string_view text) {
   const char* begin = folded.data() + at;
   const char* end = folded.data() + folded.size();
   double value = 0;
+  // One sign only: from_chars would read a second minus as the number's own ("--5" as 5).
+  if (begin < end && (*begin == '-' || *begin == '+')) return 0;
   auto format = std::chars_format::general;
   if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X') &&
       IsHexDigit(begin[2])) {

@@ -208,6 +208,22 @@ TEST_F(HostileCategoryPage, MoreEntriesThanTheWindowTakesLoadTheFirstTenThousand
   EXPECT_EQ(window.comboEntries, state.categoryNames);
 }
 
+TEST_F(HostileCategoryPage, SoundEntriesBeforeALineOfNearMatchesStillLoad) {
+  // Each near-match backtracks over the rest of its line; its start reaches the per-start limit
+  // and is skipped, and the entries before it keep their place (no failure message).
+  for (const std::size_t nearMatches : {std::size_t{14}, std::size_t{1000}}) {
+    SCOPED_TRACE(nearMatches);
+    RecordingWindow fresh;
+    ProgramState fresh_state;
+    LoadCategoriesFromPage(fresh_state, fresh, support::SoundThenNearMatchLine(10, nearMatches));
+    EXPECT_TRUE(fresh.messages.empty());
+    ASSERT_EQ(fresh_state.categoryIds.size(), 10u);
+    EXPECT_EQ(fresh_state.categoryIds.front(), "100");
+    EXPECT_EQ(fresh_state.categoryIds.back(), "109");
+    EXPECT_EQ(fresh.comboEntries, fresh_state.categoryNames);
+  }
+}
+
 TEST_F(HostileCategoryPage, TwentyDigitIdsAreKeptAsText) {
   const std::string page =
       "<ul class=\"game-list clearfix\">\n<li class=\"game-list-item\" "

@@ -1,5 +1,6 @@
-// RegexMatcher on pathological patterns and subjects: every run ends, past a limit with the
-// empty result.
+// RegexMatcher on pathological patterns and subjects: every run ends. A start position whose
+// attempt reaches a limit counts as no match there and the scan goes on; a scan that runs out
+// of its budget ends early and keeps the matches it found.
 
 #include <gtest/gtest.h>
 
@@ -10,40 +11,60 @@
 namespace quillane {
 namespace {
 
-void ExpectEmptyResult(const RegexMatcher& matcher) {
-  EXPECT_EQ(matcher.MatchCount(), 0);
-  EXPECT_EQ(matcher.SubMatchCount(), 0);
-  EXPECT_EQ(matcher.MatchText(1), "");
-  EXPECT_EQ(matcher.Replace("x"), "");
-}
-
-TEST(RegexLimitsTest, RunsPastALimitGiveTheEmptyResult) {
+TEST(RegexLimitsTest, RunsPastALimitKeepWhatTheyFound) {
   struct Case {
     const char* name;
     Text pattern;
     Text subject;
+    bool complete;     // what Create says: the whole subject was scanned
+    bool someMatches;  // matches were found before the scan ended
   };
-  // Nested quantifiers backtrack exponentially before failing at "!".
+  // Nested quantifiers backtrack exponentially before failing at "!": every start fails.
   const Text exponential = std::string(40, 'x') + "!y";
-  // A group repeated once per character needs backtracking memory in proportion to the subject.
+  // A group repeated once per character needs backtracking memory in proportion to the rest of
+  // the subject: every start reaches a limit, and the scan's budget ends the run.
   const Text longRun = std::string(2'000'000, 'a') + "c";
-  // Many groups make every match costly to keep.
+  // Many groups make every match costly to keep: the matches stored so far stay.
   std::string manyGroups;
   for (int i = 0; i < 99; ++i)
     manyGroups += "()";
   manyGroups += "x";
   const Case cases[] = {
-      {"exponential backtracking", "(x+x+)+y", exponential},
-      {"backtracking memory", "(a|b)*c", longRun},
-      {"stored matches", manyGroups, std::string(50'000, 'x')},
+      {"exponential backtracking", "(x+x+)+y", exponential, true, false},
+      {"backtracking memory", "(a|b)*c", longRun, false, false},
+      {"stored matches", manyGroups, std::string(50'000, 'x'), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RegexMatcher matcher;
-    EXPECT_FALSE(matcher.Create(c.pattern, c.subject));
-    ExpectEmptyResult(matcher);
+    EXPECT_EQ(matcher.Create(c.pattern, c.subject), c.complete);
     EXPECT_EQ(matcher.GetPattern(), c.pattern);
+    if (c.someMatches) {
+      EXPECT_GT(matcher.MatchCount(), 1000);
+      EXPECT_LT(matcher.MatchCount(), 50'000);
+      EXPECT_EQ(matcher.MatchText(1), "x");
+      EXPECT_EQ(matcher.SubMatchCount(), 99);
+    } else {
+      EXPECT_EQ(matcher.MatchCount(), 0);
+      EXPECT_EQ(matcher.SubMatchCount(), 0);
+      EXPECT_EQ(matcher.MatchText(1), "");
+      // Nothing matched, so nothing is replaced (compared by size: the subject is large).
+      EXPECT_EQ(matcher.Replace("x").size(), c.subject.size());
+    }
   }
+}
+
+TEST(RegexLimitsTest, AStartThatReachesTheLimitIsSkippedAndTheScanGoesOn) {
+  // Entries before and after a line whose every start backtracks past the limit: both are found.
+  const Text subject = "<k1>\n" + std::string(40, 'x') + "!\n<k2>";
+  RegexMatcher matcher;
+  EXPECT_TRUE(matcher.Create("<k(\\d)>|(x+x+)+y", subject));
+  ASSERT_EQ(matcher.MatchCount(), 2);
+  EXPECT_EQ(matcher.SubMatchText(1, 1), "1");
+  EXPECT_EQ(matcher.SubMatchText(2, 1), "2");
+  int position = -1;
+  EXPECT_EQ(matcher.MatchText(2, &position), "<k2>");
+  EXPECT_EQ(position, 47);
 }
 
 TEST(RegexLimitsTest, SameShapesWithinTheLimitsMatch) {

@@ -99,6 +99,28 @@ inline std::string NearMatchCategoryPage(std::size_t bytes, bool oneLine) {
   return page;
 }
 
+// A category page whose block holds `sound` entries on lines of their own (ids 100, 101, ...,
+// names "c100", ...), then one line of `nearMatches` entries that each fail the entry expression
+// only at their end (the picture has no alt attribute).
+inline std::string SoundThenNearMatchLine(std::size_t sound, std::size_t nearMatches) {
+  std::string page = "<html><body><ul class=\"game-list clearfix\">\n";
+  for (std::size_t i = 0; i < sound; ++i) {
+    const std::string id = std::to_string(100 + i);
+    page += "<li class=\"game-list-item\" gid=\"" + id + "\">\n<a target=\"_blank\" href=\"/g/" +
+            id +
+            "\" class=\"pic new-clickstat\" report='r'>\n<img class=\"pic-img\" "
+            "data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"c" +
+            id + "\">\n</a></li>\n";
+  }
+  for (std::size_t i = 0; i < nearMatches; ++i) {
+    page +=
+        "<li class=\"game-list-item\" gid=\"1\"> <a target=\"_blank\" href=\"/g/1\" "
+        "class=\"pic new-clickstat\" report='r'> <img class=\"pic-img\" data-original=\"d\" "
+        "src=\"s\" onerror=\"o\" title=\"t\">";
+  }
+  return page + "\n</ul></body></html>\n";
+}
+
 // A live list page naming `count` rooms. Compact rooms carry only their number (100000 + the
 // index); full rooms carry every field the list shows, as the site writes them.
 inline std::string LiveListWithRooms(std::size_t count, bool compact) {

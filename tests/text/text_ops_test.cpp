@@ -270,6 +270,9 @@ TEST(Numbers, ToNumberActsAsAtof) {
       {"1.5", 1.5},  {" -2.25x", -2.25}, {"", 0},       {"abc", 0},
       {"1e3", 1000}, {".5", 0.5},        {"0x10", 16},  {"\xA3\xB2\xA3\xAE\xA3\xB5", 2.5},
       {"1e-400", 0}, {"+3", 3},          {"12abc", 12},
+      // One sign only, as atof reads it.
+      {"--5", 0},    {"+-5", 0},         {"-+5", 0},    {"++5", 0},
+      {"- 5", 0},    {"-0x10", -16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
