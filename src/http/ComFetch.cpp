@@ -9,6 +9,7 @@
 #include "http/ComUrl.h"
 #include "http/HeaderCookies.h"
 #include "http/HttpTransfer.h"
+#include "http/RequestHeaderBlock.h"
 #include "http/TransferLimits.h"
 #include "http/Url.h"
 #include "text/TextOps.h"
@@ -30,23 +31,10 @@ int StatusOf(std::string_view headers) {
   return status;
 }
 
-// The header lines of a raw block without its status line, each ending in CR LF as the request
-// object gave them, also where the server ended a line with LF alone: the cookie collection
-// splits at CR LF.
+// The header lines of a raw block without its status line (the block's lines end in CR LF).
 Text HeaderLinesWithoutStatusLine(std::string_view headers) {
-  Text lines;
-  std::size_t start = headers.find('\n');
-  if (start == std::string_view::npos) return lines;
-  for (++start; start < headers.size();) {
-    std::size_t end = headers.find('\n', start);
-    if (end == std::string_view::npos) end = headers.size();
-    std::string_view line = headers.substr(start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.append(line);
-    lines += "\r\n";
-    start = end + 1;
-  }
-  return lines;
+  const std::size_t end = headers.find("\r\n");
+  return end == std::string_view::npos ? Text() : Text(headers.substr(end + 2));
 }
 
 // The header lines the request carries, in the order the request object would send them. The
@@ -66,7 +54,7 @@ ComResult ComFetch(const ComRequest& request) {
   result.cookies = request.cookies;
   result.extraHeaders = request.extraHeaders;
 
-  const int method = EffectiveMethodIndex(request.method);
+  const Method method = MethodOf(request.method);
   std::unique_ptr<ComClient> ownClient;
   ComClient* client = request.requestObject;
   if (client == nullptr) {
@@ -82,7 +70,7 @@ ComResult ComFetch(const ComRequest& request) {
   TransferPlan plan;
   plan.useProcessCookies = false;
   plan.clientShare = ComClientAccess::Share(*client);
-  plan.methodIndex = method;
+  plan.method = method;
   plan.followRedirects = !request.noRedirect;
   plan.checkCertificates = false;  // the request object ignored every certificate error
 
@@ -103,7 +91,7 @@ ComResult ComFetch(const ComRequest& request) {
   const std::optional<ComAddress> address = ParseComAddress(request.url);
 
   Text block = request.completeHeaders.value_or(true)
-                   ? CompleteComHeaders(request.extraHeaders, request.url, method)
+                   ? CompleteHeaderBlock(request.extraHeaders, request.url, method, kComCompletion)
                    : request.extraHeaders;
   block = NormalizeHeaders(block);
   result.extraHeaders = block;

@@ -17,19 +17,6 @@ bool SameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Text CompleteComHeaders(std::string_view extraHeaders, std::string_view url, int methodIndex) {
-  Text block(extraHeaders);
-  // Each test looks at the block as it stands, lines appended before included.
-  if (text::Find(block, "Accept:") == -1) block += "\r\nAccept: */*";
-  if (text::Find(block, "Referer:") == -1) block += "\r\nReferer: " + Text(url);
-  if (text::Find(block, "Accept-Language:") == -1) block += "\r\nAccept-Language: zh-cn";
-  if (text::Find(block, "User-Agent:") == -1) block += "\r\nUser-Agent: " + Text(ComUserAgent);
-  if (methodIndex == 1 && text::Find(block, "Content-Type:") == -1) {
-    block += "\r\nContent-Type: application/x-www-form-urlencoded";
-  }
-  return block;
-}
-
 std::vector<std::pair<Text, Text>> HeaderSettings(std::string_view block) {
   std::vector<std::pair<Text, Text>> settings;
   if (text::Find(block, kCrLf) == -1) {

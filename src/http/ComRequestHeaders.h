@@ -1,7 +1,6 @@
 #pragma once
 
-// How the second request engine turns the caller's header lines into the request's headers:
-// the default lines it completes, and the header store that receives the lines one by one the
+// How the second request engine sets the completed header lines on its request: one by one, the
 // way the platform's request object did (a later line of a name replaces the earlier one).
 
 #include <string_view>
@@ -11,14 +10,6 @@
 #include "text/Text.h"
 
 namespace quillane {
-
-inline constexpr std::string_view ComUserAgent =
-    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-
-// Appends, in this order, each default line whose "Name:" the block holds nowhere (case
-// sensitive): Accept, Referer (the address as given), Accept-Language, User-Agent, and for a
-// POST Content-Type. Each appended line begins with CR LF, also on an empty block.
-Text CompleteComHeaders(std::string_view extraHeaders, std::string_view url, int methodIndex);
 
 // The (name, value) settings a normalised block makes: the whole block as one line when it
 // holds no CR LF (an empty block gives one empty setting), else every non-empty line in order.

@@ -6,20 +6,11 @@
 #include <string>
 
 #include "http/CurlGlobal.h"
+#include "http/CurlUrl.h"
 #include "text/TextOps.h"
 
 namespace quillane {
 namespace {
-
-using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-
-std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) return std::nullopt;
-  std::string copy(value);
-  curl_free(value);
-  return copy;
-}
 
 // Blanks, control bytes and bytes of 0x80 and above as %XX, the rest as written: a request line
 // holds none of them raw.
@@ -44,16 +35,16 @@ std::string EscapeForRequestLine(std::string_view text) {
 std::optional<ComAddress> ParseComAddress(std::string_view url) {
   if (url.find('\0') != std::string_view::npos) return std::nullopt;
   EnsureCurlGlobalInit();
-  UrlPtr parsed(curl_url(), &curl_url_cleanup);
+  const CurlUrlPtr parsed = NewCurlUrl();
   if (!parsed) return std::nullopt;
   const std::string copy(url);
   // Blanks are sent escaped, as the request object escaped them; no scheme is guessed.
   if (curl_url_set(parsed.get(), CURLUPART_URL, copy.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK) {
     return std::nullopt;
   }
-  const auto scheme = Part(parsed.get(), CURLUPART_SCHEME);
-  const auto host = Part(parsed.get(), CURLUPART_HOST);
-  const auto port = Part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  const auto scheme = CurlUrlPart(parsed.get(), CURLUPART_SCHEME);
+  const auto host = CurlUrlPart(parsed.get(), CURLUPART_HOST);
+  const auto port = CurlUrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!scheme || (*scheme != "http" && *scheme != "https") || !host || host->empty() || !port) {
     return std::nullopt;
   }
@@ -62,10 +53,10 @@ std::optional<ComAddress> ParseComAddress(std::string_view url) {
   address.host = text::ToLower(*host);
   address.port = text::ToInteger(*port);
   if (address.port < 1 || address.port > 65535) return std::nullopt;
-  const auto path = Part(parsed.get(), CURLUPART_PATH);
+  const auto path = CurlUrlPart(parsed.get(), CURLUPART_PATH);
   if (!path) return std::nullopt;
   address.target = EscapeForRequestLine(*path);
-  if (const auto query = Part(parsed.get(), CURLUPART_QUERY)) {
+  if (const auto query = CurlUrlPart(parsed.get(), CURLUPART_QUERY)) {
     address.target += "?" + EscapeForRequestLine(*query);
   }
   return address;

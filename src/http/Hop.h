@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "http/Method.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -16,7 +17,7 @@ struct Hop {
   long port = 0;
   std::string curlUrl;                       // what libcurl connects to
   std::optional<std::string> requestTarget;  // sent instead of the URL's own path
-  int methodIndex = 0;
+  Method method = Method::Get;
   bool sendBody = true;
 };
 

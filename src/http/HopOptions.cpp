@@ -43,27 +43,27 @@ std::string ProxyUrl(std::string_view proxy) {
 // The verb and the body. A GET carries a body only when given one; a HEAD answer has no body to
 // wait for, so it goes out as libcurl's own HEAD rather than a custom verb.
 void SetMethod(OptionSetter& options, const Hop& hop, const Bytes& body) {
-  switch (hop.methodIndex) {
-    case 0:
+  switch (hop.method) {
+    case Method::Get:
       if (hop.sendBody && !body.empty()) break;
       options.Set(CURLOPT_HTTPGET, 1L);
       return;
-    case 2:
+    case Method::Head:
       options.Set(CURLOPT_NOBODY, 1L);
       return;
     default:
       break;
   }
   const bool withBody =
-      hop.sendBody && (hop.methodIndex == 1 || hop.methodIndex == 3 || !body.empty());
+      hop.sendBody && (hop.method == Method::Post || hop.method == Method::Put || !body.empty());
   if (withBody) {
     options.Set(CURLOPT_POSTFIELDS, body.data());
     options.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   } else {
     options.Set(CURLOPT_HTTPGET, 1L);
   }
-  if (hop.methodIndex != 1)
-    options.Set(CURLOPT_CUSTOMREQUEST, RequestMethod(hop.methodIndex).c_str());
+  // The verbs are literals, so their views end in a zero.
+  if (hop.method != Method::Post) options.Set(CURLOPT_CUSTOMREQUEST, MethodVerb(hop.method).data());
 }
 
 // Where the request goes and what it says: HTTP/1.1 only, redirects left to the engine's loop.

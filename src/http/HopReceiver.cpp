@@ -27,7 +27,7 @@ std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* u
 }
 
 // Each status line starts a new block (interim 1xx responses and a proxy's CONNECT answer are
-// dropped that way); trailers are not headers.
+// dropped that way); trailers are not headers. Every line of the block ends in CR LF.
 std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* receiver = static_cast<HopReceiver*>(user);
   const std::size_t length = size * count;
@@ -38,8 +38,14 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
     receiver->inHeaders = true;
   }
   if (receiver->inHeaders) {
-    receiver->headers.append(line);
-    if (line == "\r\n" || line == "\n") receiver->inHeaders = false;
+    // libcurl passes each line with the server's own ending; the block keeps CR LF throughout,
+    // so that a line ending in LF alone is read like any other (Location, Set-Cookie).
+    std::string_view content = line;
+    if (content.ends_with('\n')) content.remove_suffix(1);
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    receiver->headers.append(content);
+    receiver->headers += "\r\n";
+    if (content.empty()) receiver->inHeaders = false;
   }
   return length;
 }

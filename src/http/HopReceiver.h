@@ -34,7 +34,8 @@ struct HopReceiver {
 // CURLOPT_WRITEFUNCTION: appends to the body, or ends the request past the body limit.
 std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* receiver);
 
-// CURLOPT_HEADERFUNCTION: keeps the header block of the latest response.
+// CURLOPT_HEADERFUNCTION: keeps the header block of the latest response, each line ending in
+// CR LF whatever the server ended it with.
 std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void* receiver);
 
 // CURLOPT_XFERINFOFUNCTION: ends a request on which no byte has moved for the idle limit.

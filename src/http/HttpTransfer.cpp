@@ -12,6 +12,7 @@
 #include "http/ControlBytes.h"
 #include "http/CurlFailure.h"
 #include "http/CurlGlobal.h"
+#include "http/CurlUrl.h"
 #include "http/Hop.h"
 #include "http/HopOptions.h"
 #include "http/HopReceiver.h"
@@ -26,7 +27,6 @@ namespace {
 using HandlePtr = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using MultiPtr = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
 using ListPtr = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-using UrlPtr = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 
 bool IsHostByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
@@ -102,18 +102,15 @@ ListPtr BuildHeaderList(std::string_view block, bool crossOrigin,
   return list;
 }
 
+// A part of the parsed URL; empty when it has none.
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) return {};
-  std::string copy(value);
-  curl_free(value);
-  return copy;
+  return CurlUrlPart(url, part, flags).value_or(std::string());
 }
 
 // The hop a redirect asks for, resolved against the hop that received it; nullopt when the
 // location cannot be followed (not http or https, unparsable).
 std::optional<Hop> NextHop(const Hop& from, std::string_view location, int status) {
-  UrlPtr url(curl_url(), &curl_url_cleanup);
+  const CurlUrlPtr url = NewCurlUrl();
   if (!url) return std::nullopt;
   const unsigned flags = CURLU_URLENCODE | CURLU_ALLOW_SPACE;
   // The base is the address the hop asked for; a target that even libcurl cannot read falls
@@ -141,13 +138,13 @@ std::optional<Hop> NextHop(const Hop& from, std::string_view location, int statu
       std::strtol(UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str(), nullptr, 10);
   next.curlUrl = UrlPart(url.get(), CURLUPART_URL);
   if (next.curlUrl.empty()) return std::nullopt;
-  next.methodIndex = from.methodIndex;
+  next.method = from.method;
   next.sendBody = from.sendBody;
   // A 303 asks for a GET; a 301 or 302 answer to a POST is followed with a GET as browsers do.
-  const bool toGet = (status == 303 && from.methodIndex != 2) ||
-                     ((status == 301 || status == 302) && from.methodIndex == 1);
+  const bool toGet = (status == 303 && from.method != Method::Head) ||
+                     ((status == 301 || status == 302) && from.method == Method::Post);
   if (toGet) {
-    next.methodIndex = 0;
+    next.method = Method::Get;
     next.sendBody = false;
   }
   return next;
@@ -181,7 +178,7 @@ Hop FirstHop(const TransferPlan& plan) {
   hop.secure = plan.secure;
   hop.host = plan.host;
   hop.port = port;
-  hop.methodIndex = plan.methodIndex;
+  hop.method = plan.method;
   const std::string origin =
       std::string(plan.secure ? "https://" : "http://") + plan.host + ":" + std::to_string(port);
   hop.curlUrl = origin + "/";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "http/FetchFailure.h"
+#include "http/Method.h"
 #include "http/TransferLimits.h"
 #include "text/Text.h"
 
@@ -21,11 +22,11 @@ struct TransferPlan {
   Text host;              // connect to this host ...
   std::int32_t port = 0;  // ... on this port (0: the scheme's default)
   Text target;            // the request target of the first hop, sent exactly as it stands
-  int methodIndex = 0;    // RequestMethod index, already within 0..7
-  Bytes body;             // sent by every method but HEAD (by GET only when not empty)
-  Text headerBlock;       // lines joined by CR LF, sent in order
-  Text agent;             // the User-Agent, unless the block carries its own line
-  Text proxy;             // "host:port"; empty for a direct connection
+  Method method = Method::Get;
+  Bytes body;        // sent by every method but HEAD (by GET only when not empty)
+  Text headerBlock;  // lines joined by CR LF, sent in order
+  Text agent;        // the User-Agent, unless the block carries its own line
+  Text proxy;        // "host:port"; empty for a direct connection
   bool useProcessCookies = true;
   bool followRedirects = true;
 

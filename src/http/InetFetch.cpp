@@ -20,27 +20,27 @@ InetResult InetFetch(const InetRequest& request) {
     return result;
   }
 
-  const int method = EffectiveMethodIndex(request.method);
+  const Method method = MethodOf(request.method);
   const Text cookies = request.cookies.value_or(Text());
   TransferPlan plan;
   plan.secure = IsSecureAddress(request.url);
   plan.host = UrlHost(request.url);
   plan.port = UrlPort(request.url);
   plan.target = UrlPath(request.url);
-  plan.methodIndex = method;
+  plan.method = method;
   plan.agent = AgentFromHeaders(request.extraHeaders);
   plan.proxy = request.proxy;
   plan.useProcessCookies = !request.cookies.has_value();
   plan.followRedirects = !request.noRedirect;
 
   Text block = request.completeHeaders.value_or(true)
-                   ? CompleteHeaderBlock(request.extraHeaders, request.url, method)
+                   ? CompleteHeaderBlock(request.extraHeaders, request.url, method, kInetCompletion)
                    : request.extraHeaders;
   block = FinishHeaderBlock(block, cookies);
   result.extraHeaders = block;
   plan.headerBlock = std::move(block);
 
-  if (method != 0) {
+  if (method != Method::Get) {
     if (result.postBytes.empty()) result.postBytes = request.postText;
     plan.body = result.postBytes;
   }

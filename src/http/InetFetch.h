@@ -12,10 +12,6 @@
 
 namespace quillane {
 
-// The agent sent when the header lines name none.
-inline constexpr std::string_view DefaultUserAgent =
-    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-
 // The inputs of one exchange, in the engine's parameter order. The two pure outputs of that
 // order (responseCookies, 5th, and responseHeaders, 7th) live in InetResult. Fields whose being
 // supplied changes the behaviour are optional.

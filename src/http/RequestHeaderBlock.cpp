@@ -1,7 +1,6 @@
 #include "http/RequestHeaderBlock.h"
 
 #include "http/HeaderCookies.h"
-#include "http/InetFetch.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 
@@ -22,14 +21,21 @@ Text AgentFromHeaders(std::string_view extraHeaders) {
   return agent;
 }
 
-Text CompleteHeaderBlock(std::string_view extraHeaders, std::string_view url, int methodIndex) {
+Text CompleteHeaderBlock(std::string_view extraHeaders, std::string_view url, Method method,
+                         const HeaderCompletion& completion) {
   Text block(extraHeaders);
-  if (block.empty()) block = "Accept: */*";
-  if (text::Find(block, "Accept:") == -1) block += "\r\nAccept: */*";
-  if (text::Find(block, "Referer:") == -1) block += "\r\nReferer: " + Text(url);
-  if (text::Find(block, "Accept-Language:") == -1) block += "\r\nAccept-Language: zh-cn";
-  if (methodIndex == 1 && text::Find(block, "Content-Type:", 1, true) == -1) {
-    block += "\r\nContent-Type: application/x-www-form-urlencoded";
+  auto complete = [&](std::string_view name, std::string_view line, bool anyCase = false) {
+    if (text::Find(block, name, 1, anyCase) != -1) return;
+    if (!block.empty() || completion.breakBeforeFirstLine) block += kCrLf;
+    block += line;
+  };
+  complete("Accept:", "Accept: */*");
+  complete("Referer:", "Referer: " + Text(url));
+  complete("Accept-Language:", "Accept-Language: zh-cn");
+  if (completion.userAgentLine) complete("User-Agent:", "User-Agent: " + Text(DefaultUserAgent));
+  if (method == Method::Post) {
+    complete("Content-Type:", "Content-Type: application/x-www-form-urlencoded",
+             completion.contentTypeAnyCase);
   }
   return block;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "http/Method.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 
@@ -47,13 +48,11 @@ Text UrlPath(std::string_view url) {
 }
 
 int EffectiveMethodIndex(int index) {
-  return index < 0 || index > 7 ? 0 : index;
+  return static_cast<int>(MethodOf(index));
 }
 
 Text RequestMethod(int index) {
-  static constexpr std::array<std::string_view, 8> kVerbs = {
-      "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
-  return Text(kVerbs[static_cast<std::size_t>(EffectiveMethodIndex(index))]);
+  return Text(MethodVerb(MethodOf(index)));
 }
 
 }  // namespace quillane

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "http/InetFetch.h"
+#include "http/RequestHeaderBlock.h"
 #include "http/TransferLimits.h"
 #include "support/LocalSite.h"
 

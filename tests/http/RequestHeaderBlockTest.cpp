@@ -24,7 +24,7 @@ TEST(RequestHeaderBlock, AgentFromTheCallersLines) {
   }
 }
 
-TEST(RequestHeaderBlock, CompletesOnlyMissingLines) {
+TEST(RequestHeaderBlock, TheFirstEngineCompletesOnlyMissingLines) {
   struct Case {
     const char* headers;
     int method;
@@ -45,7 +45,7 @@ TEST(RequestHeaderBlock, CompletesOnlyMissingLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.headers);
-    EXPECT_EQ(CompleteHeaderBlock(c.headers, "U", c.method), c.block);
+    EXPECT_EQ(CompleteHeaderBlock(c.headers, "U", MethodOf(c.method), kInetCompletion), c.block);
   }
 }
 

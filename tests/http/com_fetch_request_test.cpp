@@ -14,6 +14,7 @@
 #include "http/ComTimeouts.h"
 #include "http/ComUrl.h"
 #include "http/HeaderCookies.h"
+#include "http/RequestHeaderBlock.h"
 
 namespace quillane {
 namespace {
@@ -22,7 +23,7 @@ using Settings = std::vector<std::pair<Text, Text>>;
 
 const std::string kAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
-TEST(CompleteComHeaders, TableOfCases) {
+TEST(CompleteHeaderBlock, TheSecondEngineCompletesEveryLineAfterCrLfWithTheAgent) {
   struct Case {
     std::string name, block;
     int method;
@@ -49,16 +50,16 @@ TEST(CompleteComHeaders, TableOfCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CompleteComHeaders(c.block, url, c.method), c.expected);
+    EXPECT_EQ(CompleteHeaderBlock(c.block, url, MethodOf(c.method), kComCompletion), c.expected);
   }
 }
 
-TEST(CompleteComHeaders, NormalisedDefaultBlockIsTheFourLines) {
-  EXPECT_EQ(NormalizeHeaders(CompleteComHeaders("", "https://h/", 0)),
+TEST(CompleteHeaderBlock, TheSecondEnginesNormalisedDefaultBlockIsTheFourLines) {
+  EXPECT_EQ(NormalizeHeaders(CompleteHeaderBlock("", "https://h/", Method::Get, kComCompletion)),
             "Accept: */*\r\nReferer: https://h/\r\nAccept-Language: zh-cn\r\n" + kAgentLine);
 }
 
-TEST(HeaderSettings, TableOfCases) {
+TEST(HeaderSettings, OneSettingPerLineOrTheWholeBlockAsOne) {
   struct Case {
     std::string name, block;
     Settings expected;
@@ -136,7 +137,7 @@ TEST(RequestHeaderStore, FindAndRemoveIgnoreCase) {
   EXPECT_EQ(store.Block(), "X: 2");
 }
 
-TEST(ComTimeoutsFor, TableOfCases) {
+TEST(ComTimeoutsFor, SecondsForEachPhaseAndTheirDefaults) {
   using std::chrono::milliseconds;
   struct Case {
     int seconds;

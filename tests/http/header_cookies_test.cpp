@@ -10,7 +10,7 @@
 namespace quillane {
 namespace {
 
-TEST(NormalizeHeaders, TableOfCases) {
+TEST(NormalizeHeaders, NamesCapitalisedLinesTrimmedAndJoined) {
   struct Case {
     std::string name, block, expected;
   };
@@ -48,7 +48,7 @@ TEST(HeaderLine, ValueNameAndCapitalize) {
   EXPECT_EQ(CapitalizeWord("\xB0\xA1"), "\xB0\xA1");
 }
 
-TEST(TextBefore, TableOfCases) {
+TEST(TextBefore, TheTextUpToTheMarkerOrEmpty) {
   EXPECT_EQ(TextBefore("a[1].b", "["), "a");
   EXPECT_EQ(TextBefore("abc", "x"), "");
   EXPECT_EQ(TextBefore("a.b.c", ".", 3), "a.b");  // counted from the text's start
@@ -58,7 +58,7 @@ TEST(TextBefore, TableOfCases) {
   EXPECT_EQ(TextBefore(".a", "."), "");
 }
 
-TEST(CollectSetCookies, TableOfCases) {
+TEST(CollectSetCookies, TheItemOfEverySetCookieLine) {
   struct Case {
     std::string name, block, expected;
   };
@@ -78,7 +78,7 @@ TEST(CollectSetCookies, TableOfCases) {
   }
 }
 
-TEST(MergeCookies, TableOfCases) {
+TEST(MergeCookies, ReceivedItemsReplaceSentOnesOfTheSameName) {
   struct Case {
     std::string name, sent, received, merged, receivedAfter;
   };
@@ -124,7 +124,7 @@ TEST(CookieItems, NameHasAndIndex) {
   EXPECT_EQ(IndexOfItem({}, ""), -1);
 }
 
-TEST(DistinctJoin, TableOfCases) {
+TEST(DistinctJoin, EachItemOnceInFirstOrder) {
   EXPECT_EQ(DistinctJoin("a; b; a; ; ; c", "; "), "a; b; ; c");
   EXPECT_EQ(DistinctJoin("", "; "), "");
   EXPECT_EQ(DistinctJoin("a,a,a", ","), "a");

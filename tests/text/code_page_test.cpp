@@ -106,7 +106,7 @@ TEST(CodePage, AgreesWithGlibcOnAMixedPage) {
   EXPECT_EQ(Utf8ToGbk(page), IconvUtf8ToCp936(page));
 }
 
-TEST(Utf8ToGbk, TableOfCases) {
+TEST(Utf8ToGbk, MappedUnmappableAndInvalidInput) {
   struct Case {
     std::string name, input, expected;
   };

@@ -11,7 +11,7 @@
 namespace quillane {
 namespace {
 
-TEST(TextBetween, TableOfCases) {
+TEST(TextBetween, TheTextBetweenTheFirstMarkersFromTheStart) {
   const Text quote = QuoteToken();
   struct Case {
     std::string name, text, left, right;

@@ -35,7 +35,7 @@ struct FindCase {
   int expected;
 };
 
-TEST(Find, TableOfCases) {
+TEST(Find, PositionsStartsCaseAndDoubleByteCharacters) {
   const std::vector<FindCase> cases = {
       {"abc", "b", 1, false, 2},
       {"abc", "b", 3, false, -1},
@@ -89,7 +89,7 @@ TEST(Find, DoubleByteCharactersAreNeverFolded) {
   EXPECT_EQ(Find("x\xC1\x61Q", "\xC1\x61q", 1, true), 2);
 }
 
-TEST(FindFromEnd, TableOfCases) {
+TEST(FindFromEnd, TheLastOccurrenceBeforeTheStart) {
   struct Case {
     std::string text;
     std::string sought;
@@ -135,7 +135,7 @@ TEST(Cuts, LeftRightMiddleCountPlainBytes) {
   EXPECT_EQ(Middle("abc", 1, std::numeric_limits<int>::max()), "abc");
 }
 
-TEST(Replace, TableOfCases) {
+TEST(Replace, StartCountCaseAndDoubleByteCharacters) {
   struct Case {
     std::string text, sought, replacement;
     int start, maxCount;
@@ -170,7 +170,7 @@ TEST(Replace, TableOfCases) {
   }
 }
 
-TEST(Split, TableOfCases) {
+TEST(Split, PiecesAroundEverySeparator) {
   using Pieces = std::vector<std::string>;
   struct Case {
     std::string text, separator;
