@@ -25,12 +25,7 @@ std::string_view CategoryPattern() {
 }
 
 CategoryResult LoadCategories(const Text& siteOrigin) {
-  const Text address = siteOrigin + "/g";
-  FetchedPage page = FetchPageText(address);
-  CategoryResult result = ReadCategoryPage(page.text);
-  result.address = address;
-  result.failure = std::move(page.failure);
-  return result;
+  return FetchAndRead(siteOrigin + "/g", ReadCategoryPage);
 }
 
 CategoryResult ReadCategoryPage(const Text& page) {

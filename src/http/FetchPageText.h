@@ -3,6 +3,7 @@
 // The page download that the room lookup and the category list share.
 
 #include <optional>
+#include <utility>
 
 #include "http/FetchFailure.h"
 #include "text/Text.h"
@@ -20,5 +21,17 @@ struct FetchedPage {
 // address with a control byte (a room text holding a line break) is refused before anything is
 // sent.
 FetchedPage FetchPageText(const Text& address);
+
+// A page lookup: fetches the address and reads the page with `read` (the page as downloaded, UTF-8,
+// to a result with `address` and `failure` fields), then names the address and the download's
+// failure in the result. An error page is read like any other.
+template <typename Read>
+auto FetchAndRead(const Text& address, Read read) {
+  FetchedPage page = FetchPageText(address);
+  auto result = read(page.text);
+  result.address = address;
+  result.failure = std::move(page.failure);
+  return result;
+}
 
 }  // namespace quillane

@@ -10,13 +10,7 @@ namespace quillane {
 RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText) {
   const Text room = roomText.empty() ? Text("lpl") : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
-  const Text address = siteOrigin + "/" + room;
-  FetchedPage page = FetchPageText(address);
-  // An error page is read like any other page: its text is searched for the markers.
-  RoomResult result = ReadRoomPage(page.text);
-  result.address = address;
-  result.failure = std::move(page.failure);
-  return result;
+  return FetchAndRead(siteOrigin + "/" + room, ReadRoomPage);
 }
 
 RoomResult ReadRoomPage(const Text& page) {
