@@ -4,6 +4,7 @@
 
 #include "app/ListLayout.h"
 #include "app/Messages.h"
+#include "app/Player.h"
 #include "app/Presenter.h"
 #include "text/TextOps.h"
 
@@ -75,6 +76,9 @@ std::optional<NetworkWork> BeginWindowEvent(const ProgramState& state, WindowOpe
       if (window.SelectedRow(ListView::Sources) >= 0)
         window.SetClipboardText(SelectedCell(window, ListView::Sources, kAddressColumn));
       return std::nullopt;
+    case WindowEvent::CopyAllPressed:
+      window.SetClipboardText(AllSourceRowsText(window));
+      return std::nullopt;
     case WindowEvent::CategoryButtonClicked:
       return CategoryWork{};
     case WindowEvent::CategoryChosen:
@@ -85,6 +89,26 @@ std::optional<NetworkWork> BeginWindowEvent(const ProgramState& state, WindowOpe
       return BeginNextPage(state, window);
   }
   return std::nullopt;
+}
+
+std::optional<Text> AddressToPlay(WindowOperations& window) {
+  if (window.SelectedRow(ListView::Sources) < 0) return std::nullopt;
+  Text address = SelectedCell(window, ListView::Sources, kAddressColumn);
+  if (!IsPlayableAddress(address)) return std::nullopt;
+  return address;
+}
+
+Text AllSourceRowsText(WindowOperations& window) {
+  Text all;
+  const int rows = window.RowCount(ListView::Sources);
+  for (int row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < kSourceColumns.size(); ++column) {
+      if (column > 0) all += '\t';
+      all += window.CellText(ListView::Sources, row, static_cast<int>(column));
+    }
+    all += '\n';
+  }
+  return all;
 }
 
 void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEvent event) {

@@ -100,6 +100,22 @@ Text CancelledStatus(std::chrono::milliseconds elapsed) {
   return Cp936("已取消") + ElapsedText(elapsed);
 }
 
+Text NoPlayerStatus() {
+  return Cp936("未找到播放器（mpv、vlc、ffplay）");
+}
+
+Text NotPlayableStatus() {
+  return Cp936("只有 http 或 https 地址能交给播放器");
+}
+
+Text PlayerFailedStatus(const Text& player) {
+  return Cp936("无法启动播放器 ") + player;
+}
+
+Text PlayingStatus(const Text& player) {
+  return Cp936("已交给播放器 ") + player;
+}
+
 Text ElapsedText(std::chrono::milliseconds elapsed) {
   const std::int64_t centiseconds = (std::max<std::int64_t>(elapsed.count(), 0) + 5) / 10;
   std::string fraction = std::to_string(centiseconds % 100);

@@ -20,6 +20,13 @@ Text DoneStatus(const WorkResult& result, std::chrono::milliseconds elapsed);
 // When the user cancelled it: "已取消" and the elapsed time.
 Text CancelledStatus(std::chrono::milliseconds elapsed);
 
+// The player of 用播放器播放: none on the path, an address no player may take, a player that would
+// not start, or the player now playing.
+Text NoPlayerStatus();
+Text NotPlayableStatus();
+Text PlayerFailedStatus(const Text& player);
+Text PlayingStatus(const Text& player);
+
 // The elapsed time as the status line ends with it: "（0.21 秒）", two decimals.
 Text ElapsedText(std::chrono::milliseconds elapsed);
 

@@ -40,6 +40,7 @@ class WindowOperations {
   // The empty text for a row or column that does not exist (row -1 included).
   virtual Text CellText(ListView list, int row, int column) = 0;
   virtual int SelectedRow(ListView list) = 0;
+  virtual int RowCount(ListView list) = 0;
 
   // Modal box: error icon, one OK button, caption "信息：". Returns when it was closed.
   virtual void ShowMessage(const Text& text) = 0;

@@ -2,10 +2,13 @@
 
 // The console front end's command line. Options may stand before or after the command; "--"
 // ends them, so that an operand may begin with "--".
-//   quillane-cli [OPTIONS] room [ROOM]
+//   quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player COMMAND]]
+//   quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS] [--force]
 //   quillane-cli [OPTIONS] categories
 //   quillane-cli [OPTIONS] live GID [PAGE]
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +16,25 @@
 
 namespace quillane {
 
-enum class CliAction { Usage, Help, Version, Room, Categories, Live };
+enum class CliAction { Usage, Help, Version, Room, Record, Categories, Live };
 
 struct CliCommand {
   CliAction action = CliAction::Usage;
   StartOptions start;
   bool json = false;
-  std::string room;    // UTF-8, as given; empty when omitted
+  std::string room;    // room, record: UTF-8, as given; empty when omitted
   int categoryId = 0;  // live: the category id as the category list gives it
   int page = 1;        // live: the page wanted, from 1
-  std::string error;   // for Usage: what was wrong
+  // room, record: the quality to keep ("best": the first row); nullopt keeps every row (room) or
+  // takes the first (record).
+  std::optional<std::string> quality;
+  bool urlOnly = false;                               // room: print only the chosen row's address
+  bool play = false;                                  // room: hand the chosen address to a player
+  std::optional<std::string> player;                  // room --play: the player's command line
+  std::string output;                                 // record: the file to write
+  std::optional<std::chrono::milliseconds> duration;  // record: of the stream's own time
+  bool force = false;                                 // record: replace an existing file
+  std::string error;                                  // for Usage: what was wrong
 };
 
 // The short form of every command, for a usage error.

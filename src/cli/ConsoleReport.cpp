@@ -29,8 +29,37 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-int ReportOutcome(const ConsoleOutcome& outcome, bool json, std::ostream& out, std::ostream& err,
-                  const std::function<void()>& writeRows) {
+std::optional<std::string> Unreadable(const RoomResult& result) {
+  switch (result.readProblem) {
+    case RoomReadProblem::NoPlayerConfig:
+      return "no player configuration in the room page";
+    case RoomReadProblem::ConfigDoesNotParse:
+      return "the player configuration in the room page does not parse";
+    case RoomReadProblem::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Unreadable(const CategoryResult& result) {
+  switch (result.readProblem) {
+    case CategoryReadProblem::NoCategoryBlock:
+      return "no category list in the category page";
+    case CategoryReadProblem::NoEntries:
+      return "no entry of the category page's list could be read";
+    case CategoryReadProblem::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Unreadable(const LiveListResult& result) {
+  if (result.readProblem == LiveListReadProblem::NotJson) return "the live list is not JSON";
+  return std::nullopt;
+}
+
+std::optional<int> ReportProblem(const ConsoleOutcome& outcome, bool json, std::ostream& out,
+                                 std::ostream& err) {
   if (outcome.failure || outcome.unreadable) {
     const bool failed = outcome.failure.has_value();
     const std::string reason = OneLine(failed ? outcome.failure->reason : *outcome.unreadable);
@@ -55,8 +84,7 @@ int ReportOutcome(const ConsoleOutcome& outcome, bool json, std::ostream& out, s
     }
     return kExitMessage;
   }
-  writeRows();
-  return kExitDone;
+  return std::nullopt;
 }
 
 }  // namespace quillane

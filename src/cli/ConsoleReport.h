@@ -3,12 +3,14 @@
 // How the console front end tells a lookup's result: rows on stdout, a message box's text or a
 // failure on stderr, and the exit status that says which it was.
 
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "directory/CategoryLoader.h"
+#include "directory/LiveListPager.h"
 #include "http/FetchFailure.h"
+#include "room/RoomResult.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -18,6 +20,8 @@ inline constexpr int kExitMessage = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitDownloadFailed = 3;
 inline constexpr int kExitUnreadable = 4;
+inline constexpr int kExitNoSuchQuality = 5;
+inline constexpr int kExitPlayer = 6;
 
 // What a result means for the console, beside its rows.
 struct ConsoleOutcome {
@@ -27,10 +31,15 @@ struct ConsoleOutcome {
   std::optional<Text> message;            // the message box the window would show
 };
 
-// Writes the outcome and returns the exit status: a failure (3) before an unreadable answer (4)
-// before a message (1); otherwise `writeRows` writes stdout and the status is 0. On 3 and 4 stdout
-// is empty, or the error object with `json`.
-int ReportOutcome(const ConsoleOutcome& outcome, bool json, std::ostream& out, std::ostream& err,
-                  const std::function<void()>& writeRows);
+// What could not be read in an answer that arrived, in English; nullopt when it was read.
+std::optional<std::string> Unreadable(const RoomResult& result);
+std::optional<std::string> Unreadable(const CategoryResult& result);
+std::optional<std::string> Unreadable(const LiveListResult& result);
+
+// Tells what went wrong and returns its exit status: a failure (3) before an unreadable answer (4)
+// before a message (1). On 3 and 4 stdout is empty, or the error object with `json`. nullopt when
+// nothing went wrong: the command goes on with the result.
+std::optional<int> ReportProblem(const ConsoleOutcome& outcome, bool json, std::ostream& out,
+                                 std::ostream& err);
 
 }  // namespace quillane

@@ -4,9 +4,13 @@
 
 #include "app/ListLayout.h"
 #include "app/Messages.h"
+#include "app/Player.h"
 #include "cli/CliCommand.h"
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
+#include "cli/PlayerProcess.h"
+#include "cli/QualityChoice.h"
+#include "cli/RecordCommand.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "http/TlsTrust.h"
@@ -50,65 +54,81 @@ void WriteJsonArray(const std::vector<Row>& rows, const std::array<Column<Row>, 
   out << ']';
 }
 
-std::optional<std::string> Unreadable(const RoomResult& result) {
-  switch (result.readProblem) {
-    case RoomReadProblem::NoPlayerConfig:
-      return "no player configuration in the room page";
-    case RoomReadProblem::ConfigDoesNotParse:
-      return "the player configuration in the room page does not parse";
-    case RoomReadProblem::None:
-      break;
+// --play: the named player, else the first default one on the path; exit 0 only when it ran
+// and ended with 0.
+int Play(const CliCommand& command, const CliContext& context, const Text& address,
+         std::ostream& err) {
+  if (!IsPlayableAddress(address)) {
+    err << "quillane-cli: only an http or https address goes to a player, not \""
+        << ConsoleCell(address) << "\"\n";
+    return kExitPlayer;
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> Unreadable(const CategoryResult& result) {
-  switch (result.readProblem) {
-    case CategoryReadProblem::NoCategoryBlock:
-      return "no category list in the category page";
-    case CategoryReadProblem::NoEntries:
-      return "no entry of the category page's list could be read";
-    case CategoryReadProblem::None:
-      break;
+  std::vector<std::string> words;
+  if (command.player) {
+    const auto split = SplitCommandWords(*command.player);
+    if (!split || split->empty()) {
+      err << "quillane-cli: --player \"" << *command.player << "\" is no command\n";
+      return kExitPlayer;
+    }
+    words = *split;
+  } else if (const auto found = FindDefaultPlayer(context.path)) {
+    words = {*found};
+  } else {
+    err << "quillane-cli: no player found (mpv, vlc, ffplay); name one with --player\n";
+    return kExitPlayer;
   }
-  return std::nullopt;
+  const PlayerRun run = RunPlayer(words, GbkToUtf8(address), context.path);
+  if (run.started && run.exitStatus == 0) return kExitDone;
+  err << "quillane-cli: the player " << (run.started ? "" : "did not run: ") << run.how << '\n';
+  return kExitPlayer;
 }
 
-std::optional<std::string> Unreadable(const LiveListResult& result) {
-  if (result.readProblem == LiveListReadProblem::NotJson) return "the live list is not JSON";
-  return std::nullopt;
-}
-
-int RunRoom(const CliCommand& command, std::ostream& out, std::ostream& err) {
+int RunRoom(const CliCommand& command, const CliContext& context, std::ostream& out,
+            std::ostream& err) {
   // The room goes out in code page 936, as the window's edit box would give it.
   const Text room = Utf8ToGbk(command.room);
   const RoomResult result = ResolveRoom(command.start.siteOrigin, room);
   const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result),
                                MessageOf(result)};
-  return ReportOutcome(outcome, command.json, out, err, [&] {
-    if (command.json) {
-      out << "{\"room\": " << JsonString(GbkToUtf8(room)) << ", \"streams\": ";
-      WriteJsonArray(result.rows, kSourceColumns, out);
-      out << "}\n";
-    } else {
-      WriteLines(result.rows, kSourceColumns, out);
+  if (const auto problem = ReportProblem(outcome, command.json, out, err)) return *problem;
+
+  std::vector<StreamRow> rows = result.rows;
+  if (command.quality || command.urlOnly || command.play) {
+    const std::optional<StreamRow> chosen = ChooseRow(rows, command.quality);
+    if (!chosen) {
+      err << "quillane-cli: " << NoSuchQualityReason(rows, command.quality) << '\n';
+      return kExitNoSuchQuality;
     }
-  });
+    if (command.urlOnly) {
+      out << ConsoleCell(chosen->address) << '\n';
+      return kExitDone;
+    }
+    if (command.play) return Play(command, context, chosen->address, err);
+    rows = {*chosen};
+  }
+  if (command.json) {
+    out << "{\"room\": " << JsonString(GbkToUtf8(room)) << ", \"streams\": ";
+    WriteJsonArray(rows, kSourceColumns, out);
+    out << "}\n";
+  } else {
+    WriteLines(rows, kSourceColumns, out);
+  }
+  return kExitDone;
 }
 
 int RunCategories(const CliCommand& command, std::ostream& out, std::ostream& err) {
   const CategoryResult result = LoadCategories(command.start.siteOrigin);
   const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result),
                                MessageOf(result)};
-  return ReportOutcome(outcome, command.json, out, err, [&] {
-    if (command.json) {
-      out << "{\"categories\": ";
-      WriteJsonArray(result.categories, kCategoryColumns, out);
-      out << "}\n";
-    } else {
-      WriteLines(result.categories, kCategoryColumns, out);
-    }
-  });
+  if (const auto problem = ReportProblem(outcome, command.json, out, err)) return *problem;
+  if (command.json) {
+    out << "{\"categories\": ";
+    WriteJsonArray(result.categories, kCategoryColumns, out);
+    out << "}\n";
+  } else {
+    WriteLines(result.categories, kCategoryColumns, out);
+  }
+  return kExitDone;
 }
 
 // One page of a category's live rooms, as the window shows it after a fetch.
@@ -116,22 +136,27 @@ int RunLive(const CliCommand& command, std::ostream& out, std::ostream& err) {
   const LiveListResult result =
       LoadLiveListPage(command.start.siteOrigin, command.categoryId, command.page);
   const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result), std::nullopt};
-  return ReportOutcome(outcome, command.json, out, err, [&] {
-    if (command.json) {
-      out << "{\"page\": " << result.currentPage << ", \"totalPages\": " << result.totalPages
-          << ", \"rooms\": ";
-      WriteJsonArray(result.rooms, kStreamerColumns, out);
-      out << "}\n";
-    } else {
-      out << "page " << result.currentPage << '/' << result.totalPages << '\n';
-      WriteLines(result.rooms, kStreamerColumns, out);
-    }
-  });
+  if (const auto problem = ReportProblem(outcome, command.json, out, err)) return *problem;
+  if (command.json) {
+    out << "{\"page\": " << result.currentPage << ", \"totalPages\": " << result.totalPages
+        << ", \"rooms\": ";
+    WriteJsonArray(result.rooms, kStreamerColumns, out);
+    out << "}\n";
+  } else {
+    out << "page " << result.currentPage << '/' << result.totalPages << '\n';
+    WriteLines(result.rooms, kStreamerColumns, out);
+  }
+  return kExitDone;
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunCli(args, CliContext{}, out, err);
+}
+
+int RunCli(const std::vector<std::string>& args, const CliContext& context, std::ostream& out,
+           std::ostream& err) {
   const CliCommand command = ParseCliCommand(args);
   switch (command.action) {
     case CliAction::Usage:
@@ -144,6 +169,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       out << "quillane-cli " << QUILLANE_VERSION << '\n';
       return kExitDone;
     case CliAction::Room:
+    case CliAction::Record:
     case CliAction::Categories:
     case CliAction::Live:
       break;
@@ -151,7 +177,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   SetTrustedCaFile(command.start.caFile);
   switch (command.action) {
     case CliAction::Room:
-      return RunRoom(command, out, err);
+      return RunRoom(command, context, out, err);
+    case CliAction::Record:
+      return RunRecord(command, context, err);
     case CliAction::Categories:
       return RunCategories(command, out, err);
     default:

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -135,6 +136,7 @@ void MainWindow::CreateControls() {
   sources_->setObjectName(Chinese("源地址"));
   sources_->setGeometry(5, 275, 603, 186);
   sources_->SetToolTipColumn(kAddressColumn);
+  sources_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   // In the free strip left of 上一页, beside the paging it reports on, and inside the client
   // area whatever height a window manager's frame takes.
@@ -163,6 +165,7 @@ void MainWindow::ConnectEvents() {
           [this] { Deliver(WindowEvent::SourceDoubleClicked); });
   connect(sources_, &ReportView::copyPressed, this,
           [this] { Deliver(WindowEvent::SourceCopyPressed); });
+  connect(sources_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowSourceMenu);
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   cancel->setContext(Qt::WindowShortcut);
   connect(cancel, &QShortcut::activated, this, [this] {
@@ -176,6 +179,31 @@ void MainWindow::SetEventHandler(EventHandler handler) {
 
 void MainWindow::SetCancelHandler(Handler handler) {
   cancelHandler_ = std::move(handler);
+}
+
+void MainWindow::SetPlayHandler(Handler handler) {
+  playHandler_ = std::move(handler);
+}
+
+// On a row: copy its address, copy every row, play it; on the empty area only copy every row;
+// nothing when the list is empty. A right-click on a row selects it first, as a left click does.
+void MainWindow::ShowSourceMenu(const QPoint& place) {
+  if (sources_->rowCount() == 0) return;
+  const QModelIndex index = sources_->indexAt(place);
+  auto* menu = new QMenu(this);
+  menu->setObjectName(Chinese("源地址菜单"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (index.isValid()) {
+    sources_->selectRow(index.row());
+    menu->addAction(Chinese("复制地址"), this, [this] { Deliver(WindowEvent::SourceCopyPressed); });
+  }
+  menu->addAction(Chinese("复制全部"), this, [this] { Deliver(WindowEvent::CopyAllPressed); });
+  if (index.isValid()) {
+    menu->addAction(Chinese("用播放器播放"), this, [this] {
+      if (playHandler_) playHandler_();
+    });
+  }
+  menu->popup(sources_->viewport()->mapToGlobal(place));
 }
 
 void MainWindow::SetCloseHandler(Handler handler) {
@@ -274,6 +302,10 @@ Text MainWindow::CellText(ListView list, int row, int column) {
 
 int MainWindow::SelectedRow(ListView list) {
   return View(list)->SelectedRow();
+}
+
+int MainWindow::RowCount(ListView list) {
+  return View(list)->rowCount();
 }
 
 void MainWindow::ShowMessage(const Text& text) {

@@ -37,6 +37,8 @@ class MainWindow : public QWidget, public WindowOperations {
   void SetEventHandler(EventHandler handler);
   // Esc: the user asks to cancel the running work.
   void SetCancelHandler(Handler handler);
+  // 用播放器播放 of 源地址's menu.
+  void SetPlayHandler(Handler handler);
   // The window is closing: runs before it closes.
   void SetCloseHandler(Handler handler);
 
@@ -57,6 +59,7 @@ class MainWindow : public QWidget, public WindowOperations {
   void SetCell(ListView list, int row, int column, const Text& text) override;
   Text CellText(ListView list, int row, int column) override;
   int SelectedRow(ListView list) override;
+  int RowCount(ListView list) override;
   void ShowMessage(const Text& text) override;
   void SetClipboardText(const Text& text) override;
 
@@ -68,11 +71,13 @@ class MainWindow : public QWidget, public WindowOperations {
   void CreateControls();
   void ConnectEvents();
   void Deliver(WindowEvent event);
+  void ShowSourceMenu(const QPoint& place);
   ReportView* View(ListView list) const;
   QLabel* LabelOf(Label label) const;
 
   EventHandler handler_;
   Handler cancelHandler_;
+  Handler playHandler_;
   Handler closeHandler_;
   bool busy_ = false;
   QLabel* statusLine_ = nullptr;

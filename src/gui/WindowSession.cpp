@@ -1,7 +1,13 @@
 #include "gui/WindowSession.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdlib>
+
+#include "app/Player.h"
 #include "app/Presenter.h"
 #include "app/StatusLine.h"
+#include "gui/QtText.h"
 
 namespace quillane {
 
@@ -10,6 +16,7 @@ WindowSession::WindowSession(MainWindow& window, Text siteOrigin, Clock clock)
   state_.siteOrigin = std::move(siteOrigin);
   window_.SetEventHandler([this](WindowEvent event) { OnEvent(event); });
   window_.SetCancelHandler([this] { OnCancel(); });
+  window_.SetPlayHandler([this] { OnPlay(); });
   window_.SetCloseHandler([this] { worker_.Stop(); });
 }
 
@@ -17,6 +24,7 @@ WindowSession::~WindowSession() {
   worker_.Stop();
   window_.SetEventHandler(nullptr);
   window_.SetCancelHandler(nullptr);
+  window_.SetPlayHandler(nullptr);
   window_.SetCloseHandler(nullptr);
   window_.SetBusy(false);
 }
@@ -39,6 +47,26 @@ void WindowSession::OnEvent(WindowEvent event) {
 
 void WindowSession::OnCancel() {
   worker_.Cancel();
+}
+
+// The first player on the path gets the address as its last argument, detached: it outlives the
+// window if the user wants. Never a shell: the address comes from the site.
+void WindowSession::OnPlay() {
+  const std::optional<Text> address = AddressToPlay(window_);
+  if (!address) {
+    window_.SetStatusText(NotPlayableStatus());
+    return;
+  }
+  const char* path = std::getenv("PATH");
+  const std::optional<std::string> player = FindDefaultPlayer(path != nullptr ? path : "");
+  if (!player) {
+    window_.SetStatusText(NoPlayerStatus());
+    return;
+  }
+  const QString program = QString::fromLocal8Bit(player->c_str());
+  const Text name = ToText(QFileInfo(program).fileName());
+  const bool started = QProcess::startDetached(program, {ToQString(*address)});
+  window_.SetStatusText(started ? PlayingStatus(name) : PlayerFailedStatus(name));
 }
 
 // A cancelled result is dropped whole: no row is cleared and no message box shows.

@@ -35,6 +35,7 @@ class WindowSession {
  private:
   void OnEvent(WindowEvent event);
   void OnCancel();
+  void OnPlay();
   void OnDone(WorkResult result, bool cancelled);
   std::chrono::milliseconds Elapsed() const;
 

@@ -57,6 +57,7 @@ FetchFailure PerformFailure(CURLcode code, const HopReceiver& receiver,
             "the response body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes"};
   }
   if (receiver.cancelled) return {FailureKind::Other, "the transfer was cancelled"};
+  if (receiver.sinkFailed) return {FailureKind::Other, "the data that arrived could not be kept"};
   if (receiver.idleExpired) {
     return {FailureKind::Timeout,
             "no data arrived for " + DurationText(limits.idleTimeout) + " (the idle limit)"};

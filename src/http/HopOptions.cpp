@@ -115,15 +115,20 @@ void SetTls(OptionSetter& options, const TransferPlan& plan, const std::string& 
 
 // The connect limit is libcurl's; the idle limit is the receiver's own progress check; the body
 // limit is checked twice: from a Content-Length before any byte, and by the receiver as bytes come.
-void SetLimits(OptionSetter& options, const TransferLimits& limits, HopReceiver& receiver) {
+void SetLimits(OptionSetter& options, const TransferPlan& plan, const TransferLimits& limits,
+               HopReceiver& receiver) {
   options.Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
   receiver.handle = options.Handle();
   receiver.idleLimit = limits.idleTimeout;
   receiver.maxBody = limits.maxBodyBytes;
+  receiver.sink = plan.bodySink ? &plan.bodySink : nullptr;
+  receiver.stop = plan.stop;
   options.Set(CURLOPT_NOPROGRESS, 0L);
   options.Set(CURLOPT_XFERINFOFUNCTION, &WatchIdleTime);
   options.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&receiver));
-  options.Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
+  // A stream has no end to wait for, and so no body limit.
+  if (!plan.bodySink)
+    options.Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
 }
 
 // The process's store, or the request object's share (its jar and its connections); a caller's
@@ -156,7 +161,7 @@ std::optional<std::string> ConfigureHop(CURL* handle, const TransferPlan& plan,
   SetRequest(options, plan, request, settings.agent);
   SetProxy(options, plan, request.hop);
   SetTls(options, plan, settings.caFile);
-  SetLimits(options, settings.limits, receiver);
+  SetLimits(options, plan, settings.limits, receiver);
   SetCookies(options, plan, request.crossOrigin);
   SetReceivers(options, receiver);
   return options.Failure();

@@ -7,6 +7,18 @@
 namespace quillane {
 namespace {
 
+// The code of a status line ("HTTP/1.1 302 Found" gives 302); 0 without one.
+int StatusOfLine(std::string_view line) {
+  const std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || blank + 4 > line.size()) return 0;
+  int status = 0;
+  for (std::size_t i = blank + 1; i < blank + 4; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    status = status * 10 + (line[i] - '0');
+  }
+  return status;
+}
+
 // Marks that bytes moved, once the connection stands (before, the connect time-out rules).
 void NoteActivity(HopReceiver& receiver) {
   if (receiver.lastActivity) receiver.lastActivity = HopReceiver::Clock::now();
@@ -17,6 +29,24 @@ void NoteActivity(HopReceiver& receiver) {
 std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* receiver = static_cast<HopReceiver*>(user);
   const std::size_t length = size * count;
+  if (receiver->stop != nullptr && receiver->stop->load()) {
+    receiver->stopped = true;
+    return 0;
+  }
+  if (receiver->sink != nullptr && receiver->status >= 200 && receiver->status <= 299) {
+    NoteActivity(*receiver);
+    switch ((*receiver->sink)(std::string_view(data, length))) {
+      case StreamWrite::Continue:
+        return length;
+      case StreamWrite::Stop:
+        receiver->stopped = true;
+        return 0;
+      case StreamWrite::Fail:
+        break;
+    }
+    receiver->sinkFailed = true;
+    return 0;
+  }
   if (receiver->body.size() + length > receiver->maxBody) {
     receiver->bodyTooLarge = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
@@ -36,6 +66,7 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
   if (line.starts_with("HTTP/")) {
     receiver->headers.clear();
     receiver->inHeaders = true;
+    receiver->status = StatusOfLine(line);
   }
   if (receiver->inHeaders) {
     // libcurl passes each line with the server's own ending; the block keeps CR LF throughout,
@@ -57,6 +88,10 @@ int WatchIdleTime(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sen
   auto* receiver = static_cast<HopReceiver*>(user);
   if (CurrentTransferCancelled()) {
     receiver->cancelled = true;
+    return 1;
+  }
+  if (receiver->stop != nullptr && receiver->stop->load()) {
+    receiver->stopped = true;
     return 1;
   }
   const HopReceiver::Clock::time_point now = HopReceiver::Clock::now();

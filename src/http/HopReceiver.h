@@ -6,10 +6,14 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 
+#include "http/StreamFetch.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -24,6 +28,12 @@ struct HopReceiver {
   bool bodyTooLarge = false;  // the body limit ended the request
   bool idleExpired = false;   // the idle limit ended the request
   bool cancelled = false;     // the thread's cancel source ended it
+  bool stopped = false;       // the stop flag ended it
+  bool sinkFailed = false;    // the body sink could not take the data
+  int status = 0;             // of the latest response's status line
+  // Where a 2xx body goes instead of `body`, and the flag that ends the request early.
+  const std::function<StreamWrite(std::string_view)>* sink = nullptr;
+  const std::atomic<bool>* stop = nullptr;
   CURL* handle = nullptr;
   std::chrono::milliseconds idleLimit{0};
   std::optional<Clock::time_point> lastActivity;  // set once the connection stands
@@ -31,14 +41,16 @@ struct HopReceiver {
   char errorText[CURL_ERROR_SIZE] = {};  // libcurl's own words for a failure
 };
 
-// CURLOPT_WRITEFUNCTION: appends to the body, or ends the request past the body limit.
+// CURLOPT_WRITEFUNCTION: hands a 2xx body to the sink, or appends to the body and ends the request
+// past the body limit; ends it when the stop flag is set.
 std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* receiver);
 
 // CURLOPT_HEADERFUNCTION: keeps the header block of the latest response, each line ending in
 // CR LF whatever the server ended it with.
 std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void* receiver);
 
-// CURLOPT_XFERINFOFUNCTION: ends a request on which no byte has moved for the idle limit.
+// CURLOPT_XFERINFOFUNCTION: ends a request on which no byte has moved for the idle limit, or that
+// was cancelled or stopped.
 int WatchIdleTime(void* receiver, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent);
 
 }  // namespace quillane

@@ -208,12 +208,16 @@ CURLcode PerformHop(CURL* handle, HopReceiver& receiver) {
   MultiPtr multi(curl_multi_init(), &curl_multi_cleanup);
   if (!multi) return CURLE_OUT_OF_MEMORY;
   if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_FAILED_INIT;
+  // A stop flag is a plain flag (a signal handler may set it): it is looked at between short
+  // waits instead of waking one.
+  const int waitMs = receiver.stop != nullptr ? 100 : 1000;
+  auto stopRequested = [&receiver] { return receiver.stop != nullptr && receiver.stop->load(); };
   CURLcode result = CURLE_OK;
   {
     const CancelWatch watch(multi.get());
     for (bool done = false; !done;) {
-      if (watch.Cancelled()) {
-        receiver.cancelled = true;
+      if (watch.Cancelled() || stopRequested()) {
+        (watch.Cancelled() ? receiver.cancelled : receiver.stopped) = true;
         result = CURLE_ABORTED_BY_CALLBACK;
         break;
       }
@@ -225,8 +229,9 @@ CURLcode PerformHop(CURL* handle, HopReceiver& receiver) {
         result = message->data.result;
         done = true;
       }
-      if (!done && code == CURLM_OK) code = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
-      if (!done && code != CURLM_OK) {
+      if (!done && code == CURLM_OK)
+        code = curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
+      if (!done && code != CURLM_OK && !stopRequested()) {
         result = CURLE_OUT_OF_MEMORY;
         break;
       }
@@ -267,7 +272,8 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     const CURLcode code = PerformHop(handle, receiver);
     if (code != CURLE_OK || receiver.bodyTooLarge) {
       TransferOutcome outcome;
-      outcome.failure = PerformFailure(code, receiver, limits);
+      outcome.stopped = receiver.stopped;
+      if (!receiver.stopped) outcome.failure = PerformFailure(code, receiver, limits);
       return outcome;
     }
 

@@ -6,12 +6,16 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "http/FetchFailure.h"
 #include "http/Method.h"
+#include "http/StreamFetch.h"
 #include "http/TransferLimits.h"
 #include "text/Text.h"
 
@@ -42,6 +46,13 @@ struct TransferPlan {
   Text proxyUser;                        // Basic credentials for the proxy, when not empty
   Text proxyPassword;
   bool checkCertificates = true;  // false: TLS without any certificate or host name check
+
+  // A stream: the final response's body goes to the sink as it arrives, when its status is 2xx,
+  // instead of into the outcome, and no body limit applies. The sink's answer may end the
+  // exchange as stopped or failed.
+  std::function<StreamWrite(std::string_view)> bodySink;
+  // Becomes true (from another thread, or a signal handler) to end the exchange as stopped.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct TransferOutcome {
@@ -51,6 +62,7 @@ struct TransferOutcome {
   // Why the exchange is not a success: set when it did not complete, and when it completed with a
   // final status outside 2xx (the body and headers of that response are kept then).
   std::optional<FetchFailure> failure;
+  bool stopped = false;  // the plan's stop flag ended the exchange; no failure then
 };
 
 TransferOutcome RunTransfer(const TransferPlan& plan);

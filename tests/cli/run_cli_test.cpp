@@ -2,7 +2,11 @@
 // failures on stderr, exit statuses, the JSON form and usage errors.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "DirectoryPages.h"
@@ -30,10 +34,15 @@ class RunCliOnSite : public support::LocalSiteTest {
   }
 
   // Without the local site's options.
-  static CliRun Bare(const std::vector<std::string>& args) {
+  static CliRun Bare(const std::vector<std::string>& args, const CliContext& context = {}) {
     std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
+    const int status = RunCli(args, context, out, err);
     return {status, out.str(), err.str()};
+  }
+
+  CliRun Cli(std::vector<std::string> args, const CliContext& context) {
+    args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
+    return Bare(args, context);
   }
 
   static std::string Base(const char* room) {
@@ -344,6 +353,157 @@ TEST_F(RunCliOnSite, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("quillane-cli ") + QUILLANE_VERSION + "\n");
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quillane
+
+namespace quillane {
+namespace {
+
+// The rows a room lists, narrowed by --quality, or only the address with --url; options before
+// and after the command.
+TEST_F(RunCliOnSite, QualityAndUrlChooseARow) {
+  const std::string base = Base("100100");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"room", "100100", "--quality", "超清"}, 0, "超清\t" + base + "&ratio=2000\n", ""},
+      {{"--quality=流畅", "room", "100100"}, 0, "流畅\t" + base + "&ratio=500\n", ""},
+      {{"room", "100100", "--quality", "best"}, 0, "蓝光4M\t" + base + "\n", ""},
+      {{"--json", "room", "100100", "--quality", "best"},
+       0,
+       "{\"room\": \"100100\", \"streams\": [{\"quality\": \"蓝光4M\", \"url\": \"" + base +
+           "\"}]}\n",
+       ""},
+      {{"room", "100100", "--url"}, 0, base + "\n", ""},
+      {{"--url", "--quality", "流畅", "room", "100100"}, 0, base + "&ratio=500\n", ""},
+      {{"room", "100100", "--quality", "4K"},
+       5,
+       "",
+       "quillane-cli: the room has no quality \"4K\"; it has: 蓝光4M, 超清, 流畅\n"},
+      {{"room", "novariant", "--url"}, 5, "", "quillane-cli: the room lists no stream\n"},
+      // A failure of the lookup comes first.
+      {{"room", "300300", "--url"}, 1, "", "信息：房间当前未开播\n"},
+  };
+  support::ServePage("/novariant", "<script>var hyPlayerConfig = {\"stream\":{}};</script>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST_F(RunCliOnSite, PlayOptionsThatDoNotFitAreUsageErrors) {
+  const std::vector<std::string> cases[] = {
+      {"room", "1", "--url", "--play"},
+      {"room", "1", "--player", "mpv"},
+      {"room", "1", "--json", "--url"},
+      {"categories", "--quality", "best"},
+      {"live", "1", "--url"},
+      {"room", "1", "--duration", "5"},
+      {"record", "1"},
+      {"record", "1", "-o", "x.flv", "--json"},
+      {"record", "1", "-o", "x.flv", "--duration", "0"},
+      {"record", "1", "-o", "x.flv", "--duration", "1e3"},
+      {"record", "1", "-o"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: quillane-cli"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
+// A stand-in player: writes its arguments, one a line, into a file and exits with a status.
+class StandInPlayer {
+ public:
+  StandInPlayer() {
+    dir_ = std::filesystem::path(testing::TempDir()) /
+           ("stand_in_player_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  ~StandInPlayer() { std::filesystem::remove_all(dir_); }
+
+  // Makes `name` in the folder; it exits with `status`.
+  std::string Make(const std::string& name, int status) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                        << Arguments() << "'\nexit " << status << "\n";
+    chmod(path.c_str(), 0755);
+    return path.string();
+  }
+
+  std::string Folder() const { return dir_.string(); }
+  std::string Arguments() const { return (dir_ / "arguments").string(); }
+  std::string Written() const {
+    std::ifstream in(Arguments());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST_F(RunCliOnSite, PlayHandsTheChosenAddressToAPlayerAndWaits) {
+  StandInPlayer player;
+  const std::string base = Base("100100");
+  CliContext context;
+  context.path = player.Folder();
+  player.Make("mpv", 0);
+  const std::string failing = player.Make("failing player", 3);
+
+  // The first default player on the path, the address last.
+  CliRun run = Cli({"room", "100100", "--play", "--quality", "超清"}, context);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(player.Written(), base + "&ratio=2000\n");
+
+  // A named player's command line, split as a shell would split it, never run by one.
+  std::filesystem::remove(player.Arguments());
+  run = Cli({"--play", "--player", "mpv --title 'two words' $HOME;id", "room", "100100"}, context);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(player.Written(), "--title\ntwo words\n$HOME;id\n" + base + "\n");
+
+  // A player that ends otherwise, or none at all.
+  run = Cli({"room", "100100", "--play", "--player", "'" + failing + "'"}, context);
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "quillane-cli: the player exited with 3\n");
+  run = Cli({"room", "100100", "--play", "--player", "no-such-player"}, context);
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "quillane-cli: the player did not run: \"no-such-player\" was not found\n");
+  context.path = player.Folder() + "/nothing-here";
+  run = Cli({"room", "100100", "--play"}, context);
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "quillane-cli: no player found (mpv, vlc, ffplay); name one with --player\n");
+}
+
+TEST_F(RunCliOnSite, OnlyHttpAddressesGoToAPlayer) {
+  StandInPlayer player;
+  CliContext context;
+  context.path = player.Folder();
+  player.Make("mpv", 0);
+  support::ServePage("/local",
+                     "<script>var hyPlayerConfig = {\"stream\":{\"data\":[{"
+                     "\"gameStreamInfoList\":[{\"sCdnType\":\"AL\",\"sFlvUrl\":"
+                     "\"file:///etc\",\"sStreamName\":\"passwd\",\"sFlvUrlSuffix\":"
+                     "\"x\",\"sFlvAntiCode\":\"\"}]}],\"vMultiStreamInfo\":[{"
+                     "\"sDisplayName\":\"q\"}]}};</script>");
+  const CliRun run = Cli({"room", "local", "--play"}, context);
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err,
+            "quillane-cli: only an http or https address goes to a player, not "
+            "\"file:///etc/passwd.x?\"\n");
+  EXPECT_FALSE(std::filesystem::exists(player.Arguments())) << "the player never ran";
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ class CheckingWindow : public WindowOperations {
   }
   Text CellText(ListView, int, int) override { return {}; }
   int SelectedRow(ListView) override { return -1; }
+  int RowCount(ListView list) override { return Rows(list); }
   void ShowMessage(const Text& text) override {
     Check(text);
     ++messages;

@@ -76,6 +76,10 @@ int RecordingWindow::SelectedRow(ListView list) {
   return Inside(row, Rows(list).size()) ? row : -1;
 }
 
+int RecordingWindow::RowCount(ListView list) {
+  return static_cast<int>(Rows(list).size());
+}
+
 void RecordingWindow::ShowMessage(const Text& text) {
   messages.push_back(text);
 }

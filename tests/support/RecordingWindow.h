@@ -45,6 +45,7 @@ class RecordingWindow : public WindowOperations {
   void SetCell(ListView list, int row, int column, const Text& text) override;
   Text CellText(ListView list, int row, int column) override;
   int SelectedRow(ListView list) override;
+  int RowCount(ListView list) override;
   void ShowMessage(const Text& text) override;
   void SetClipboardText(const Text& text) override;
 };

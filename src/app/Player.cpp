@@ -1,0 +1,99 @@
+#include "app/Player.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillane {
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> FindOnPath(std::string_view program, std::string_view pathVariable) {
+  if (program.empty()) return std::nullopt;
+  if (program.find('/') != std::string_view::npos) {
+    const std::string path(program);
+    return IsExecutableFile(path) ? std::optional<std::string>(path) : std::nullopt;
+  }
+  std::size_t start = 0;
+  while (start <= pathVariable.size()) {
+    std::size_t end = pathVariable.find(':', start);
+    if (end == std::string_view::npos) end = pathVariable.size();
+    // An empty entry stands for the current directory, as the shell reads it.
+    std::string directory(pathVariable.substr(start, end - start));
+    if (directory.empty()) directory = ".";
+    const std::string candidate = directory + "/" + std::string(program);
+    if (IsExecutableFile(candidate)) return candidate;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FindDefaultPlayer(std::string_view pathVariable) {
+  for (const std::string_view player : kDefaultPlayers) {
+    if (auto found = FindOnPath(player, pathVariable)) return found;
+  }
+  return std::nullopt;
+}
+
+bool IsPlayableAddress(std::string_view address) {
+  return StartsWithIgnoringCase(address, "http://") || StartsWithIgnoringCase(address, "https://");
+}
+
+std::optional<std::vector<std::string>> SplitCommandWords(std::string_view command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '\\') {
+      if (++i >= command.size()) return std::nullopt;
+      if (command[i] != '\n') word += command[i];  // a backslash before a line break joins lines
+    } else if (c == '\'') {
+      const std::size_t close = command.find('\'', i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      word.append(command.substr(i + 1, close - i - 1));
+      i = close;
+    } else if (c == '"') {
+      for (++i;; ++i) {
+        if (i >= command.size()) return std::nullopt;
+        const char q = command[i];
+        if (q == '"') break;
+        if (q == '\\' && i + 1 < command.size() &&
+            std::string_view("\"\\$`\n").find(command[i + 1]) != std::string_view::npos) {
+          ++i;
+          if (command[i] != '\n') word += command[i];
+        } else {
+          word += q;
+        }
+      }
+    } else {
+      word += c;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+}  // namespace quillane

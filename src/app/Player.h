@@ -1,0 +1,35 @@
+#pragma once
+
+// Handing a stream address to a player: which player, and which addresses may go to one. The
+// window starts the player detached, the console waits for it; both use these rules.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillane {
+
+// The players tried, in this order, when none is named.
+inline constexpr std::array<std::string_view, 3> kDefaultPlayers = {"mpv", "vlc", "ffplay"};
+
+// The full path of an executable file named `program` in one of the directories of
+// `pathVariable` (a PATH value, directories separated by ":"); nullopt when there is none. A
+// program name with a "/" is taken as a path of its own.
+std::optional<std::string> FindOnPath(std::string_view program, std::string_view pathVariable);
+
+// The first default player found on the path: its full path.
+std::optional<std::string> FindDefaultPlayer(std::string_view pathVariable);
+
+// Only an address that begins with "http://" or "https://" (ASCII case ignored) goes to a
+// player: the address comes from the site, and a player takes other forms (files, options) too.
+bool IsPlayableAddress(std::string_view address);
+
+// The words of a command line as a POSIX shell splits them: blanks separate words, single quotes
+// keep everything up to the next single quote, double quotes keep everything but a backslash
+// before ", \, $ or `, and a backslash outside quotes keeps the next character. Nothing is
+// expanded and nothing runs. nullopt for an unterminated quote or a trailing backslash.
+std::optional<std::vector<std::string>> SplitCommandWords(std::string_view command);
+
+}  // namespace quillane

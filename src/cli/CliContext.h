@@ -1,0 +1,24 @@
+#pragma once
+
+// What the console front end takes from the process it runs in, handed in so that the tests can
+// set it: where players are looked for, whether stderr is a terminal, and the flag Ctrl+C sets.
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace quillane {
+
+struct CliContext {
+  std::string path;                         // the PATH value
+  bool errIsTerminal = false;               // progress is redrawn in place on stderr
+  const std::atomic<bool>* stop = nullptr;  // set by Ctrl+C: a recording ends cleanly
+  // Makes Ctrl+C set `stop` instead of ending the process; called once a recording begins, so
+  // that Ctrl+C still ends a lookup at once.
+  std::function<void()> catchInterrupt;
+};
+
+// PATH and the terminal check of this process; `stop` as given.
+CliContext ProcessCliContext(const std::atomic<bool>* stop);
+
+}  // namespace quillane

@@ -1,0 +1,64 @@
+#include "cli/ProgressLine.h"
+
+#include <cstdio>
+
+namespace quillane {
+namespace {
+
+constexpr auto kRedrawEvery = std::chrono::milliseconds(250);
+
+std::string Size(double bytes, const char* unit) {
+  char text[32];
+  if (bytes >= 1e6) {
+    std::snprintf(text, sizeof text, "%.2f M%s", bytes / 1e6, unit);
+  } else if (bytes >= 1e3) {
+    std::snprintf(text, sizeof text, "%.0f k%s", bytes / 1e3, unit);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f %s", bytes, unit);
+  }
+  return text;
+}
+
+}  // namespace
+
+ProgressLine::ProgressLine(std::ostream& err, bool terminal)
+    : err_(err), terminal_(terminal), started_(Clock::now()) {}
+
+std::string ProgressLine::Text(std::uint64_t bytes, std::chrono::milliseconds streamTime,
+                               std::chrono::milliseconds elapsed) {
+  const long long seconds = streamTime.count() / 1000;
+  char time[32];
+  std::snprintf(time, sizeof time, "%lld:%02lld", seconds / 60, seconds % 60);
+  const double rate = elapsed.count() > 0 ? static_cast<double>(bytes) * 1000.0 /
+                                                static_cast<double>(elapsed.count())
+                                          : 0.0;
+  return Size(static_cast<double>(bytes), "B") + ", " + time + " of stream, " + Size(rate, "B/s");
+}
+
+std::chrono::milliseconds ProgressLine::Elapsed() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
+}
+
+void ProgressLine::Update(std::uint64_t bytes, std::chrono::milliseconds streamTime) {
+  if (!terminal_) return;
+  const Clock::time_point now = Clock::now();
+  if (now - drawn_ < kRedrawEvery) return;
+  drawn_ = now;
+  std::string line = "quillane-cli: recording " + Text(bytes, streamTime, Elapsed());
+  const std::size_t width = line.size();
+  // Blanks over what is left of a longer line before.
+  if (width < drawnWidth_) line.append(drawnWidth_ - width, ' ');
+  drawnWidth_ = width;
+  err_ << '\r' << line << std::flush;
+}
+
+void ProgressLine::Finish(std::uint64_t bytes, std::chrono::milliseconds streamTime) {
+  std::string line = "quillane-cli: recorded " + Text(bytes, streamTime, Elapsed());
+  if (terminal_) {
+    if (line.size() < drawnWidth_) line.append(drawnWidth_ - line.size(), ' ');
+    err_ << '\r';
+  }
+  err_ << line << '\n' << std::flush;
+}
+
+}  // namespace quillane

@@ -1,0 +1,39 @@
+#pragma once
+
+// The progress line of a recording on stderr: bytes, the stream's own time and the rate. On a
+// terminal it is redrawn in place a few times a second; elsewhere (a log, a pipe) it is written
+// once, when the recording ends.
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace quillane {
+
+class ProgressLine {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ProgressLine(std::ostream& err, bool terminal);
+
+  // The recording's state now; redraws on a terminal when the last drawing is old enough.
+  void Update(std::uint64_t bytes, std::chrono::milliseconds streamTime);
+  // The final line, with its line break.
+  void Finish(std::uint64_t bytes, std::chrono::milliseconds streamTime);
+
+  // "1.25 MB, 0:07 of stream, 310 kB/s"
+  static std::string Text(std::uint64_t bytes, std::chrono::milliseconds streamTime,
+                          std::chrono::milliseconds elapsed);
+
+ private:
+  std::chrono::milliseconds Elapsed() const;
+
+  std::ostream& err_;
+  bool terminal_;
+  Clock::time_point started_;
+  Clock::time_point drawn_{};
+  std::size_t drawnWidth_ = 0;
+};
+
+}  // namespace quillane

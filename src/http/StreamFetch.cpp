@@ -1,0 +1,34 @@
+#include "http/StreamFetch.h"
+
+#include "http/ControlBytes.h"
+#include "http/HttpTransfer.h"
+#include "http/RequestHeaderBlock.h"
+#include "http/Url.h"
+
+namespace quillane {
+
+StreamResult StreamFetch(const StreamRequest& request) {
+  StreamResult result;
+  if (HasControlByte(request.url)) {
+    result.failure = FetchFailure{FailureKind::BadInput, "the address holds a control byte"};
+    return result;
+  }
+  TransferPlan plan;
+  plan.secure = IsSecureAddress(request.url);
+  plan.host = UrlHost(request.url);
+  plan.port = UrlPort(request.url);
+  plan.target = UrlPath(request.url);
+  plan.agent = Text(DefaultUserAgent);
+  plan.headerBlock =
+      FinishHeaderBlock(CompleteHeaderBlock({}, request.url, Method::Get, kInetCompletion), {});
+  plan.bodySink = request.write;
+  plan.stop = request.stop;
+
+  TransferOutcome outcome = RunTransfer(plan);
+  result.stopped = outcome.stopped;
+  result.ended = outcome.completed && !outcome.failure;
+  result.failure = std::move(outcome.failure);
+  return result;
+}
+
+}  // namespace quillane
