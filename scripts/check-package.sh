@@ -37,7 +37,7 @@ for library in libqt6widgets6 libcurl4 libpcre2-8-0; do
 done
 
 echo "== lintian"
-lintian --fail-on error --display-info "$build/$deb"
+lintian --fail-on error --pedantic --display-info "$build/$deb"
 echo "lintian: no errors"
 
 [[ ${1:-} == --no-root ]] && exit 0
@@ -72,15 +72,34 @@ in_root() {
 in_root apt-get update -qq
 in_root apt-get install -y -qq "./tmp/$deb" </dev/null >"$scratch/apt.log" 2>&1 ||
   { tail -n 30 "$scratch/apt.log"; echo "apt-get install failed"; exit 1; }
-grep -E '^(Setting up quillane|The following NEW packages)' "$scratch/apt.log" || true
+grep '^Setting up quillane' "$scratch/apt.log"
 
+# Each: the exit status expected, then the command. Without a display the window program says
+# so in one line and exits with 1.
+checks=(
+  "0 quillane-cli --version"
+  "0 quillane-cli --help"
+  "0 quillane --version"
+  "0 quillane --help"
+  "1 quillane"
+)
 status=0
-for command in "quillane-cli --version" "quillane --version" "quillane --help"; do
+for entry in "${checks[@]}"; do
+  want=${entry%% *} command=${entry#* }
   echo "\$ $command"
-  in_root sh -c "cd /tmp && $command" || { echo "exit status $?"; status=1; }
+  got=0
+  in_root sh -c "cd /tmp && $command" 2>&1 || got=$?
+  if [[ $got -ne $want ]]; then
+    echo "exit status $got, not $want"
+    status=1
+  fi
 done
-echo "\$ command -v quillane quillane-cli"
-in_root sh -c 'command -v quillane quillane-cli' || status=1
-[[ $status -eq 0 ]] && echo "fresh root: the package installs and both programs run" ||
-  echo "fresh root: a command failed"
+for program in quillane quillane-cli; do
+  in_root sh -c "command -v $program" || { echo "$program is not on the PATH"; status=1; }
+done
+if [[ $status -eq 0 ]]; then
+  echo "fresh root: the package installs and both programs run from the PATH"
+else
+  echo "fresh root: a command did not do what it should"
+fi
 exit $status
