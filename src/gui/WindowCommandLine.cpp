@@ -44,7 +44,7 @@ bool IsOneOf(std::string_view arg, const std::array<std::string_view, N>& names)
   return false;
 }
 
-bool StartsWithOneOf(std::string_view arg) {
+bool IsQtOptionWithEquals(std::string_view arg) {
   for (std::string_view prefix : kQtOptionsWithEquals)
     if (arg.size() > prefix.size() && arg.starts_with(prefix)) return true;
   return false;
@@ -72,7 +72,7 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
       displayNamed = displayNamed || arg == "-platform" || arg == "-display";
       line.qtArguments.push_back(arg);
       line.qtArguments.push_back(args[++i]);
-    } else if (IsOneOf(arg, kQtFlags) || StartsWithOneOf(arg)) {
+    } else if (IsOneOf(arg, kQtFlags) || IsQtOptionWithEquals(arg)) {
       line.qtArguments.push_back(arg);
     } else if (arg == "--help" || arg == "--version") {
       // The first of the two is answered, whatever else the line holds.
