@@ -24,3 +24,12 @@ if(QUILLANE_BUILD_FUZZERS)
   target_compile_options(quillane_options INTERFACE ${_fuzz})
   target_link_options(quillane_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(NOT QUILLANE_SANITIZE AND NOT QUILLANE_BUILD_FUZZERS)
+  # Optimised builds (the package's among them) get the hardening Debian gives its own packages:
+  # checked libc calls, stack protection and a read-only GOT. _FORTIFY_SOURCE needs the
+  # optimiser, so debug builds go without it.
+  set(_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  target_compile_options(quillane_options INTERFACE
+    "$<${_optimised}:-fstack-protector-strong;-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  target_link_options(quillane_options INTERFACE "$<${_optimised}:LINKER:-z,relro,-z,now>")
+endif()

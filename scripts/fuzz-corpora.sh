@@ -13,8 +13,13 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in "$build"/fuzz/*_fuzz; do
+targets=("$build"/fuzz/*_fuzz)
+[[ -x ${targets[0]} ]] || { echo "fuzz: no fuzz target was built"; exit 1; }
+for target in "${targets[@]}"; do
   name=$(basename "$target" _fuzz)
+  # A missing or empty corpus would leave the run to random inputs alone and still pass.
+  [[ -n $(ls -A "fuzz/corpus/$name" 2>/dev/null) ]] ||
+    { echo "fuzz: fuzz/corpus/$name is empty"; exit 1; }
   extra=()
   [[ -f fuzz/$name.dict ]] && extra+=("-dict=fuzz/$name.dict")
   mkdir -p "$scratch/$name"

@@ -3,6 +3,9 @@
 # something is missing. Needs root (or sudo).
 set -euo pipefail
 
+# librsvg2-bin renders the icon sizes at build time; desktop-file-utils, appstream and groff-base
+# check what is installed (tests/install); cpack's Debian package computes its Depends with
+# dpkg-shlibdeps (dpkg-dev), which needs file: without them the package has no Depends at all.
 packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
@@ -11,6 +14,9 @@ packages=(
   tinyproxy-bin
   clang libclang-rt-14-dev
   ca-certificates locales
+  librsvg2-bin
+  desktop-file-utils appstream groff-base
+  dpkg-dev file
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "QuillaneVersion.h"
 #include "app/ListLayout.h"
 #include "app/Messages.h"
 #include "app/Player.h"
@@ -16,10 +17,6 @@
 #include "http/TlsTrust.h"
 #include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
-
-#ifndef QUILLANE_VERSION
-#error "the build defines QUILLANE_VERSION"
-#endif
 
 namespace quillane {
 namespace {

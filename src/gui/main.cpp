@@ -1,36 +1,55 @@
-// The window program: quillane [--site ORIGIN] [--ca-file PEM]
+// The window program: quillane [--site ORIGIN] [--ca-file PEM] [QT-OPTION]...
+// Its own options are read before Qt starts (WindowCommandLine), so --help, --version and a
+// usage error need no display.
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/StartOptions.h"
+#include "QuillaneVersion.h"
 #include "gui/MainWindow.h"
+#include "gui/ProgramIdentity.h"
+#include "gui/WindowCommandLine.h"
 #include "gui/WindowSession.h"
 #include "http/TlsTrust.h"
 
-namespace {
-
-constexpr const char* kUsage = "usage: quillane [--site ORIGIN] [--ca-file PEM]\n";
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);  // takes Qt's own options out of argv
-
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const quillane::StartOptions options = quillane::ParseStartOptions(args);
-  if (!options.error.empty() || !options.arguments.empty()) {
-    if (!options.error.empty()) std::fprintf(stderr, "quillane: %s\n", options.error.c_str());
-    std::fputs(kUsage, stderr);
-    return 2;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  quillane::WindowCommandLine line = quillane::ReadWindowCommandLine(
+      args, [](const char* name) -> const char* { return std::getenv(name); });
+  switch (line.start) {
+    case quillane::WindowStart::Help:
+      std::fputs(quillane::WindowHelp().c_str(), stdout);
+      break;
+    case quillane::WindowStart::Version:
+      std::printf("quillane %s\n", QUILLANE_VERSION);
+      break;
+    case quillane::WindowStart::UsageError:
+      std::fprintf(stderr, "quillane: %s\n%s", line.error.c_str(), quillane::kWindowUsage);
+      break;
+    case quillane::WindowStart::NoDisplay:
+      std::fputs(quillane::kNoDisplayAdvice, stderr);
+      break;
+    case quillane::WindowStart::Run:
+      break;
   }
-  if (!options.caFile.empty()) quillane::SetTrustedCaFile(options.caFile);
+  if (line.start != quillane::WindowStart::Run) return quillane::ExitStatusOf(line.start);
+  if (!line.options.caFile.empty()) quillane::SetTrustedCaFile(line.options.caFile);
+
+  // Qt sees the program name and its own options; they live as long as the application.
+  std::vector<char*> qtArgv{argv[0]};
+  for (std::string& arg : line.qtArguments)
+    qtArgv.push_back(arg.data());
+  int qtArgc = static_cast<int>(qtArgv.size());
+  qtArgv.push_back(nullptr);
+  QApplication application(qtArgc, qtArgv.data());
+  quillane::SetProgramIdentity(QUILLANE_VERSION);
 
   // The state is created empty now and released when the window has closed; nothing is saved.
   quillane::MainWindow window;
-  const quillane::WindowSession session(window, options.siteOrigin);
+  const quillane::WindowSession session(window, line.options.siteOrigin);
   window.show();
   return application.exec();
 }

@@ -11,6 +11,7 @@
 
 #include "DirectoryPages.h"
 #include "PlayerConfig.h"
+#include "QuillaneVersion.h"
 #include "SiteContent.h"
 #include "cli/RunCli.h"
 #include "http/TransferLimits.h"
@@ -305,7 +306,9 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
     const std::string line = run.err.substr(0, run.err.find('\n') + 1);
     ASSERT_TRUE(line.ends_with(tail)) << line;
     const std::string reason = line.substr(head.size(), line.size() - head.size() - tail.size());
-    if (!c.reason.empty()) EXPECT_EQ(reason, c.reason);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(reason, c.reason);
+    }
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(run.err.substr(line.size()), c.message);
 

@@ -98,12 +98,12 @@ std::string ReadFile(const fs::path& path) {
 TEST(JsonCorpus, EveryFileParsesAsExpected) {
   const fs::path directory = CorpusDirectory();
   ASSERT_TRUE(fs::is_directory(directory)) << directory;
-  int files = 0;
+  std::map<char, int> files;  // by kind: y_, n_ and i_
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".json") continue;
     SCOPED_TRACE(name);
-    ++files;
+    ++files[name[0]];
     JsonDocument document;
     const bool parsed = document.Parse(Utf8ToGbk(ReadFile(entry.path())));
     switch (name[0]) {
@@ -121,7 +121,8 @@ TEST(JsonCorpus, EveryFileParsesAsExpected) {
     again.Parse(written);
     EXPECT_EQ(again.ToJson(), written);
   }
-  EXPECT_GT(files, 0);
+  // The whole suite as copied into tests/data, not a part of it (or none).
+  EXPECT_EQ(files, (std::map<char, int>{{'y', 95}, {'n', 188}, {'i', 35}}));
 }
 
 TEST(JsonCorpus, ListedFilesExist) {

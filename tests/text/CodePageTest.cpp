@@ -1,41 +1,18 @@
-// Crossings between UTF-8, UTF-16 and code page 936, checked against the vendor mapping table
-// and against glibc's own CP936 converter.
+// Crossings between UTF-8, UTF-16 and code page 936, checked row for row against glibc's CP936
+// converter, which holds the vendor mapping table of the code page.
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cerrno>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "text/CodePage.h"
+#include "text/GlibcCp936.h"
 
 namespace quillane {
 namespace {
-
-// The rows of the vendor table: code point -> bytes (the first row wins for a code point).
-std::map<char32_t, std::string> LoadVendorTable() {
-  std::ifstream in(std::string(QUILLANE_TESTDATA_DIR) + "/cp936/cp936.txt");
-  std::map<char32_t, std::string> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string bytesField, pointField;
-    fields >> bytesField >> pointField;
-    if (pointField.rfind("0x", 0) != 0) continue;  // a byte without a character
-    const unsigned long bytes = std::stoul(bytesField, nullptr, 16);
-    const auto point = static_cast<char32_t>(std::stoul(pointField, nullptr, 16));
-    std::string encoded;
-    if (bytes > 0xFF) encoded.push_back(static_cast<char>(bytes >> 8));
-    encoded.push_back(static_cast<char>(bytes & 0xFF));
-    rows.emplace(point, encoded);
-  }
-  return rows;
-}
 
 std::string Utf8Of(char32_t cp) {
   std::u16string wide;
@@ -49,20 +26,25 @@ std::string Utf8Of(char32_t cp) {
 }
 
 TEST(CodePage, EveryBmpCharacterFollowsTheVendorTable) {
-  const auto rows = LoadVendorTable();
-  ASSERT_GT(rows.size(), 21000u);
+  const GlibcCp936 reference;
+  ASSERT_TRUE(reference.Opened()) << "glibc has no CP936 converter";
+  std::size_t withRow = 0;
   for (char32_t cp = 1; cp < 0x10000; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    const auto row = rows.find(cp);
-    const std::string expected = row == rows.end() ? "?" : row->second;
+    const auto bytes = reference.Encode(cp);
+    if (bytes) ++withRow;
+    const std::string expected = bytes.value_or("?");
     const std::u16string wide(1, static_cast<char16_t>(cp));
     ASSERT_EQ(WideToCodePage(wide), expected) << "U+" << std::hex << static_cast<unsigned>(cp);
     ASSERT_EQ(Utf8ToGbk(Utf8Of(cp)), expected) << "U+" << std::hex << static_cast<unsigned>(cp);
   }
+  EXPECT_EQ(withRow, GlibcCp936::kRows - 1) << "every row but U+0000's";
 }
 
 TEST(CodePage, EveryTableRowDecodesBack) {
-  for (const auto& [cp, bytes] : LoadVendorTable()) {
+  const auto rows = GlibcCp936().Rows();
+  ASSERT_EQ(rows.size(), GlibcCp936::kRows);
+  for (const auto& [bytes, cp] : rows) {
     if (cp == 0) continue;
     ASSERT_EQ(GbkToWide(bytes), std::u16string(1, static_cast<char16_t>(cp)))
         << "U+" << std::hex << static_cast<unsigned>(cp);
