@@ -96,17 +96,21 @@ check_completion() {
   bash -n "$script" || fail "the completion script does not parse"
   # Each case: the words on the line (the last one being completed), then the offers expected.
   local cases=(
-    "quillane-cli |room categories live"
-    "quillane-cli r|room"
+    "quillane-cli |room record categories live"
+    "quillane-cli r|room record"
+    "quillane-cli rec|record"
     "quillane-cli l|live"
-    "quillane-cli -|--site --ca-file --json --help --version"
+    "quillane-cli -|--site --ca-file --json --help --version --quality --url --play --player -o --duration --force"
     "quillane-cli --j|--json"
-    "quillane-cli --json |room categories live"
-    "quillane-cli --site https://a.example |room categories live"
+    "quillane-cli --json |room record categories live"
+    "quillane-cli --site https://a.example |room record categories live"
+    "quillane-cli --quality best |room record categories live"
+    "quillane-cli --player |"
     "quillane-cli --ca-file ca.pem c|categories"
     "quillane-cli room |"
     "quillane-cli live 1 |"
-    "quillane-cli room --|--site --ca-file --json --help --version"
+    "quillane-cli room --|--site --ca-file --json --help --version --quality --url --play --player --duration --force"
+    "quillane-cli room --p|--play --player"
     "quillane-cli --site |"
   )
   local entry line want got
@@ -124,6 +128,9 @@ check_completion() {
   got=$(cd "$destdir" && bash -c 'source "$1"; COMP_WORDS=(quillane-cli --ca-file ca.)
     COMP_CWORD=2; _quillane_cli; echo "${COMPREPLY[*]}"' _ "$script")
   [[ $got == "ca.pem" ]] || fail "completing a file after --ca-file: got \"$got\""
+  got=$(cd "$destdir" && bash -c 'source "$1"; COMP_WORDS=(quillane-cli record 1 -o ca.)
+    COMP_CWORD=4; _quillane_cli; echo "${COMPREPLY[*]}"' _ "$script")
+  [[ $got == "ca.pem" ]] || fail "completing a file after -o: got \"$got\""
   echo "completion: ${#cases[@]} lines and a file name complete as expected"
 }
 
