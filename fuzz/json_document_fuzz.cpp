@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "script/JsonDocument.h"
+#include "script/JsonLiteralParser.h"
+#include "script/JsonPath.h"
+#include "text/CodePage.h"
 #include "text/TextOps.h"
 
 namespace {
@@ -44,6 +47,21 @@ void Query(const JsonDocument& document, const Text& path) {
   CheckRoundTrip(document.GetElementObject(1, path));
 }
 
+// The lookup of a plain path leads where the general path reader leads, to the very same value.
+void CheckPlainPath(const Text& text, const Text& path) {
+  namespace json = quillane::json;
+  if (text.size() > json::kMaxTextBytes) return;
+  const json::LiteralResult parsed =
+      json::ParseLiteral(quillane::Utf8ToWide(text, quillane::kCodePage936));
+  const std::optional<json::PathLookup> fast = json::LookupPlainPath(parsed.value, path);
+  if (!fast) return;
+  const std::optional<json::PathKeys> keys = json::ParsePath(
+      quillane::Utf8ToWide(path, quillane::kCodePage936), json::PathJoin::BracketAware);
+  if (!keys) std::abort();
+  const json::PathLookup general = json::Lookup(parsed.value, *keys);
+  if (fast->ok != general.ok || fast->value != general.value) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text path = quillane::text::BytesToText(input.substr(0, pathLength));
   const Text text = quillane::text::BytesToText(input.substr(pathLength));
 
+  CheckPlainPath(text, path);
   JsonDocument document;
   document.Parse(text);
   CheckRoundTrip(document);

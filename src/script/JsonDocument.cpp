@@ -119,9 +119,17 @@ std::optional<const Value*> Find(const Value& root, const Text& path, PathJoin j
     if (emptyIsRoot) return &root;
     return std::nullopt;
   }
-  const std::optional<PathKeys> keys = json::ParsePath(ToWide(path), join);
-  if (!keys) return std::nullopt;
-  const json::PathLookup found = json::Lookup(root, *keys);
+  // A path that begins with "[" takes the general reader, which knows how it joins.
+  std::optional<json::PathLookup> plain;
+  if (path.front() != '[') plain = json::LookupPlainPath(root, path);
+  json::PathLookup found;
+  if (plain) {
+    found = *plain;
+  } else {
+    const std::optional<PathKeys> keys = json::ParsePath(ToWide(path), join);
+    if (!keys) return std::nullopt;
+    found = json::Lookup(root, *keys);
+  }
   if (!found.ok) return std::nullopt;
   return found.value;
 }
@@ -338,7 +346,7 @@ int JsonDocument::KeyNames(std::vector<Text>& names, const Text& path) const {
   const Value& value = **found;
   if (value.IsObject()) {
     for (const json::Member& member : value.AsObject().Members())
-      names.push_back(ToText(member.name));
+      names.push_back(ToText(member.name.View()));
   } else if (value.IsArray()) {
     const auto& elements = value.AsArray().elements;
     for (std::size_t i = 0; i < elements.size(); ++i)

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -111,6 +112,28 @@ bool ScanLegacyOctal(Cursor& p, Cursor end, double& value) {
   return true;
 }
 
+// Up to 15 decimal digits and nothing of a fraction or exponent after them: a value a double
+// holds exactly, computed directly. Leaves p alone and gives false for anything else (a leading
+// 0 before a digit or an x is octal or hexadecimal).
+bool ScanPlainInteger(Cursor& p, Cursor end, double& value) {
+  Cursor q = p;
+  if (q == end || !IsDecimalDigit(*q)) return false;
+  if (*q == '0' && q + 1 < end && (IsDecimalDigit(q[1]) || q[1] == 'x' || q[1] == 'X')) {
+    return false;
+  }
+  std::uint64_t number = 0;
+  int digits = 0;
+  while (q < end && IsDecimalDigit(*q)) {
+    if (++digits > 15) return false;
+    number = number * 10 + static_cast<std::uint64_t>(*q - '0');
+    ++q;
+  }
+  if (q < end && (*q == '.' || *q == 'e' || *q == 'E')) return false;
+  value = static_cast<double>(number);
+  p = q;
+  return true;
+}
+
 // Digits with an optional fraction and exponent: 1, 1.5, .5, 5., 1e3, 1.e-3.
 bool ScanDecimalLiteral(Cursor& p, Cursor end, double& value) {
   std::string literal;
@@ -208,7 +231,19 @@ bool SkipSpaceAndComments(Cursor& p, Cursor end) {
 bool ScanIdentifierName(Cursor& p, Cursor end, String& name, bool& hadEscape) {
   name.clear();
   hadEscape = false;
-  bool first = true;
+  // Most names are plain ASCII: that run is taken whole.
+  Cursor run = p;
+  auto asciiPart = [](char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_' ||
+           (c >= '0' && c <= '9');
+  };
+  if (run < end && asciiPart(*run) && !IsDecimalDigit(*run)) {
+    while (run < end && asciiPart(*run))
+      ++run;
+    name.assign(p, run);
+    p = run;
+  }
+  bool first = name.empty();
   while (p < end) {
     char16_t c = *p;
     if (c == '\\') {
@@ -236,10 +271,18 @@ bool ScanStringLiteral(Cursor& p, Cursor end, String& text) {
   text.clear();
   const char16_t quote = *p++;
   while (true) {
-    // The run of plain characters up to the next quote, backslash or line break.
+    // The run of plain characters up to the next quote, backslash or line break: every unit at
+    // or above "'" but the backslash and the double quote is one at once.
     Cursor run = p;
-    while (p < end && *p != quote && *p != '\\' && *p != '\n' && *p != '\r')
+    while (p < end) {
+      const char16_t c = *p;
+      if (c >= '(' && c != '\\') {
+        ++p;
+        continue;
+      }
+      if (c == quote || c == '\\' || c == '\n' || c == '\r') break;
       ++p;
+    }
     text.append(run, p);
     if (p == end || *p == '\n' || *p == '\r') return false;
     if (*p == quote) {
@@ -306,7 +349,9 @@ bool ScanStringLiteral(Cursor& p, Cursor end, String& text) {
 }
 
 bool ScanNumericLiteral(Cursor& p, Cursor end, double& value) {
-  if (IsHexPrefix(p, end)) {
+  if (ScanPlainInteger(p, end, value)) {
+    // the common case, read without building a literal
+  } else if (IsHexPrefix(p, end)) {
     if (!ScanHexLiteral(p, end, value)) return false;
   } else if (!ScanLegacyOctal(p, end, value) && !ScanDecimalLiteral(p, end, value)) {
     return false;

@@ -1,5 +1,6 @@
 #include "script/JsonLiteralParser.h"
 
+#include <array>
 #include <limits>
 
 #include "script/JsonLexer.h"
@@ -8,6 +9,22 @@
 
 namespace quillane::json {
 namespace {
+
+enum class AsciiClass : unsigned char { Other, Letter, Digit };
+
+// What each ASCII unit is in a plain identifier: letters, "$" and "_" start one, digits go on.
+constexpr std::array<AsciiClass, 128> kAsciiClass = [] {
+  std::array<AsciiClass, 128> table{};
+  for (int c = 'a'; c <= 'z'; ++c)
+    table[static_cast<std::size_t>(c)] = AsciiClass::Letter;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    table[static_cast<std::size_t>(c)] = AsciiClass::Letter;
+  table['$'] = AsciiClass::Letter;
+  table['_'] = AsciiClass::Letter;
+  for (int c = '0'; c <= '9'; ++c)
+    table[static_cast<std::size_t>(c)] = AsciiClass::Digit;
+  return table;
+}();
 
 class LiteralParser {
  public:
@@ -30,7 +47,12 @@ class LiteralParser {
   }
 
  private:
-  bool Skip() { return SkipSpaceAndComments(p_, end_); }
+  // Most places have no space or comment at all: one look at the next unit settles that (below
+  // 0x80, above the blank and no "/", it is no white space and starts no comment).
+  bool Skip() {
+    if (p_<end_&& * p_> ' ' && *p_ < 0x80 && *p_ != '/') return true;
+    return SkipSpaceAndComments(p_, end_);
+  }
 
   // `depth` is the nesting a container opened here would have.
   bool ParseValue(Value& out, int depth) {
@@ -143,8 +165,35 @@ class LiteralParser {
   }
 
   // A member name: an identifier name, a string literal or a numeric literal (named by the
-  // number's text, so {0x10:1} has the member "16").
-  bool ParseMemberName(String& name) {
+  // number's text, so {0x10:1} has the member "16"). `view` is the name: a plain identifier's
+  // view into the source, else a view of `name`, which holds the decoded one.
+  bool ParseMemberName(String& name, StringView& view) {
+    const char16_t c = *p_;
+    if (IsPlainIdentifierStart(c)) {
+      Cursor q = p_;
+      while (q < end_ && IsPlainIdentifierPart(*q))
+        ++q;
+      // An escape or a character beyond ASCII goes on the name: the full scan reads it.
+      if (q == end_ || (*q != '\\' && *q < 0x80)) {
+        view = StringView(p_, static_cast<std::size_t>(q - p_));
+        p_ = q;
+        return true;
+      }
+    }
+    view = {};
+    if (!ParseDecodedMemberName(name)) return false;
+    view = name;
+    return true;
+  }
+
+  static bool IsPlainIdentifierStart(char16_t c) {
+    return c < 0x80 && kAsciiClass[c] == AsciiClass::Letter;
+  }
+  static bool IsPlainIdentifierPart(char16_t c) {
+    return c < 0x80 && kAsciiClass[c] != AsciiClass::Other;
+  }
+
+  bool ParseDecodedMemberName(String& name) {
     const char16_t c = *p_;
     if (c == '"' || c == '\'') return ScanStringLiteral(p_, end_, name);
     if ((c >= '0' && c <= '9') || c == '.') {
@@ -166,13 +215,14 @@ class LiteralParser {
       if (!Skip() || p_ == end_) return false;
       if (*p_ == '}') break;
       String name;
-      if (!ParseMemberName(name)) return false;
+      StringView nameView;
+      if (!ParseMemberName(name, nameView)) return false;
       if (!Skip() || p_ == end_ || *p_ != ':') return false;
       ++p_;
       if (!Skip()) return false;
       Value value;
       if (!ParseValue(value, depth + 1)) return false;
-      object.Set(std::move(name), std::move(value));
+      object.Set(nameView, std::move(value));
       if (!Skip() || p_ == end_) return false;
       if (*p_ == ',') {
         ++p_;

@@ -117,6 +117,48 @@ PathLookup Lookup(const Value& root, const PathKeys& keys, std::size_t stepCount
   return {true, current};
 }
 
+std::optional<PathLookup> LookupPlainPath(const Value& root, std::string_view path) {
+  constexpr std::size_t kMaxKey = 64;
+  char16_t key[kMaxKey];
+  auto isLetter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+  };
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const Value* current = &root;
+  std::size_t at = 0;
+  bool firstStep = true;
+  while (at < path.size()) {
+    std::size_t length = 0;
+    if (firstStep || path[at] == '.') {
+      // A member name: the first step's, or one after ".".
+      if (!firstStep) ++at;
+      if (at >= path.size() || !isLetter(path[at])) return std::nullopt;
+      while (at < path.size() && (isLetter(path[at]) || isDigit(path[at]))) {
+        if (length == kMaxKey) return std::nullopt;
+        key[length++] = static_cast<char16_t>(path[at++]);
+      }
+    } else if (path[at] == '[') {
+      // An index: "0", or up to nine digits without a leading zero, then "]".
+      ++at;
+      while (at < path.size() && isDigit(path[at])) {
+        if (length == 9) return std::nullopt;
+        key[length++] = static_cast<char16_t>(path[at++]);
+      }
+      if (length == 0 || (length > 1 && key[0] == '0')) return std::nullopt;
+      if (at >= path.size() || path[at] != ']') return std::nullopt;
+      ++at;
+    } else {
+      return std::nullopt;
+    }
+    firstStep = false;
+    // A step on null or undefined ends the lookup; what follows must still be plain.
+    if (current != nullptr) current = Step(*current, StringView(key, length));
+  }
+  if (firstStep) return std::nullopt;  // the empty path
+  if (current == nullptr) return PathLookup{};
+  return PathLookup{true, current};
+}
+
 Value* LookupForChange(Value& root, const PathKeys& keys, std::size_t stepCount) {
   Value* current = &root;
   for (std::size_t i = 0; i < stepCount; ++i) {
@@ -130,7 +172,7 @@ Value* LookupForChange(Value& root, const PathKeys& keys, std::size_t stepCount)
 
 bool Assign(Value& container, StringView key, Value value) {
   if (container.IsObject()) {
-    container.AsObject().Set(String(key), std::move(value));
+    container.AsObject().Set(key, std::move(value));
     return true;
   }
   if (!container.IsArray()) return false;

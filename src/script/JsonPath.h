@@ -5,6 +5,7 @@
 // language names properties: an index is the key "0", "1", ...
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "script/JsonValue.h"
@@ -37,6 +38,12 @@ PathLookup Lookup(const Value& root, const PathKeys& keys, std::size_t stepCount
 inline PathLookup Lookup(const Value& root, const PathKeys& keys) {
   return Lookup(root, keys, keys.size());
 }
+
+// The lookup of a plain path, the form a program's paths take ("stream.data[0].sFlvUrl": ASCII
+// names joined by ".", and indexes in brackets, decimal without leading zeros), made straight
+// from the path's bytes without building its keys. nullopt when the path is not plain: the
+// general reader (ParsePath, then Lookup) decides it then, with the same result.
+std::optional<PathLookup> LookupPlainPath(const Value& root, std::string_view path);
 
 // The value after `stepCount` steps, for changing it; nullptr when a step finds nothing.
 Value* LookupForChange(Value& root, const PathKeys& keys, std::size_t stepCount);

@@ -44,20 +44,22 @@ class Value {
   bool IsNullish() const { return data_.index() <= 2; }
   bool IsBoolean() const { return std::holds_alternative<bool>(data_); }
   bool IsNumber() const { return std::holds_alternative<double>(data_); }
-  bool IsString() const { return std::holds_alternative<std::unique_ptr<String>>(data_); }
+  bool IsString() const { return std::holds_alternative<String>(data_); }
   bool IsArray() const { return std::holds_alternative<std::unique_ptr<Array>>(data_); }
   bool IsObject() const { return std::holds_alternative<std::unique_ptr<Object>>(data_); }
 
   bool AsBoolean() const { return std::get<bool>(data_); }
   double AsNumber() const { return std::get<double>(data_); }
-  const String& AsString() const { return *std::get<std::unique_ptr<String>>(data_); }
+  const String& AsString() const { return std::get<String>(data_); }
   const Array& AsArray() const { return *std::get<std::unique_ptr<Array>>(data_); }
   Array& AsArray() { return *std::get<std::unique_ptr<Array>>(data_); }
   const Object& AsObject() const { return *std::get<std::unique_ptr<Object>>(data_); }
   Object& AsObject() { return *std::get<std::unique_ptr<Object>>(data_); }
 
  private:
-  std::variant<Undefined, Hole, Null, bool, double, std::unique_ptr<String>, std::unique_ptr<Array>,
+  // A string is held in place (one allocation fewer per string than boxed, none when short);
+  // containers are boxed, as they hold values themselves.
+  std::variant<Undefined, Hole, Null, bool, double, String, std::unique_ptr<Array>,
                std::unique_ptr<Object>>
       data_;
 };
@@ -66,9 +68,34 @@ struct Array {
   std::vector<Value> elements;
 };
 
+// A member's name. Names of a page repeat in every object and are short: they are kept in place
+// up to kInlineUnits units, so that building an object allocates nothing for them.
+class MemberName {
+ public:
+  static constexpr std::size_t kInlineUnits = 22;
+
+  explicit MemberName(StringView name);
+  MemberName(const MemberName& other) : MemberName(other.View()) {}
+  MemberName(MemberName&& other) noexcept;
+  MemberName& operator=(const MemberName& other);
+  MemberName& operator=(MemberName&& other) noexcept;
+  ~MemberName() = default;
+
+  StringView View() const { return {heap_ ? heap_.get() : inline_, size_}; }
+  operator StringView() const { return View(); }
+  bool operator==(StringView other) const { return View() == other; }
+
+ private:
+  std::uint32_t size_ = 0;
+  char16_t inline_[kInlineUnits];
+  std::unique_ptr<char16_t[]> heap_;  // a longer name
+};
+
 struct Member {
-  String name;
+  MemberName name;
   Value value;
+  // A short fingerprint of the name: a small object's search compares these before any name.
+  std::uint32_t fingerprint = 0;
 };
 
 // Hashes names without copying them for a lookup.
@@ -88,7 +115,7 @@ struct Object {
   const std::vector<Member>& Members() const { return members_; }
   const Value* Find(StringView name) const;
   Value* Find(StringView name);
-  void Set(String name, Value value);
+  void Set(StringView name, Value value);
 
  private:
   std::ptrdiff_t IndexOf(StringView name) const;

@@ -158,15 +158,35 @@ std::size_t DecodeUtf16(std::u16string_view wide, std::size_t i, char32_t& cp) {
 }
 
 std::u16string GbkToWideUpToZero(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // Never more units than bytes: one buffer of the input's size, cut to what was written.
+  std::u16string out(text.size(), u'\0');
+  char16_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
-  while (p < end && *p != 0) {
+  while (p < end) {
+    // Most of a page is ASCII: eight bytes at a time while none is 0 or above 0x7F.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t zeroByte = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+      if (((word & 0x8080808080808080ULL) | zeroByte) != 0) break;
+      for (int i = 0; i < 8; ++i)
+        o[i] = p[i];
+      o += 8;
+      p += 8;
+    }
+    const unsigned char b = *p;
+    if (b == 0) break;
+    if (b < 0x80) {
+      *o++ = b;
+      ++p;
+      continue;
+    }
     char32_t cp = 0;
     p += DecodeGbk(p, end, cp);
-    out.push_back(static_cast<char16_t>(cp));
+    *o++ = static_cast<char16_t>(cp);
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -193,6 +213,10 @@ std::string WideToCodePage(std::u16string_view wide, int codePage) {
   out.reserve(wide.size() * (codePage == kCodePageUtf8 ? 3 : 2));
   const auto& table = EncodeTable();
   for (std::size_t i = 0; i < wide.size() && wide[i] != 0;) {
+    if (wide[i] < 0x80) {  // ASCII is the same in both code pages
+      out.push_back(static_cast<char>(wide[i++]));
+      continue;
+    }
     char32_t cp = 0;
     i += DecodeUtf16(wide, i, cp);
     if (codePage == kCodePageUtf8) {
