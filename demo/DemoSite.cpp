@@ -19,6 +19,7 @@
 #include "Channel.h"
 #include "DirectoryPages.h"
 #include "EngineRoutes.h"
+#include "LiveStream.h"
 #include "RequestReader.h"
 #include "SelfSignedCertificate.h"
 #include "SiteContent.h"
@@ -351,7 +352,8 @@ DemoResponse DemoSite::Dispatch(const DemoRequest& request) {
     if (found != routes_.end()) handler = found->second;
   }
   if (handler) return handler(request);
-  return PageForPath(path);
+  if (IsLiveStreamPath(path)) return LiveStreamResponse(path);
+  return PageForPath(path, Origin());
 }
 
 }  // namespace quillane::demo
