@@ -57,7 +57,7 @@ TEST(FlvTags, WhatIsNotOneWholeFileIsNotRead) {
 TEST(FlvTags, ReadsEveryTagWithItsTimestampAndKind) {
   const std::string tags[] = {
       Tag(18, 0, "\x02meta"),
-      Tag(9, 0, std::string("\x17\x00" "config", 8)),  // the AVC configuration, not a picture
+      Tag(9, 0, std::string("\x17\x00", 2) + "config"),  // the AVC configuration, not a picture
       Tag(8, 23, "\xaf\x01sound"),
       Tag(9, 40, "\x27\x01inter"),
       Tag(9, 0x01020304, "\x17\x01key"),  // past 16777 s the extension byte counts
