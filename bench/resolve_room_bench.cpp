@@ -18,10 +18,11 @@
 
 namespace {
 
-// The live room's page grown to 1 MiB by more of its own kind of markup before the player.
-std::string OneMebibyteRoomPage() {
+// The live room's page, as the site at `origin` serves it, grown to 1 MiB by more of its own
+// kind of markup before the player.
+std::string OneMebibyteRoomPage(std::string_view origin) {
   const quillane::demo::DemoRoom& room = *quillane::demo::FindRoom("100100");
-  std::string page = quillane::demo::RoomPage(room);
+  std::string page = quillane::demo::RoomPage(room, origin);
   const std::size_t player = page.find("<script data-fixed");
   std::string padding;
   const std::string line =
@@ -36,7 +37,7 @@ std::string OneMebibyteRoomPage() {
 quillane::demo::DemoSite& Site() {
   static const std::unique_ptr<quillane::demo::DemoSite> site = [] {
     auto started = std::make_unique<quillane::demo::DemoSite>();
-    const std::string page = OneMebibyteRoomPage();
+    const std::string page = OneMebibyteRoomPage(started->Origin());
     started->Route("GET", "/bigroom", [page](const quillane::demo::DemoRequest&) {
       return quillane::demo::HtmlResponse(200, page);
     });

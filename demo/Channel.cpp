@@ -87,10 +87,12 @@ void Channel::Drain() {
 
 bool Channel::Pause(std::chrono::milliseconds duration) {
   const auto end = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < end) {
+  // The time left comes from the same reading of the clock as the loop's test: a later reading
+  // can lie past the end, and a negative wait means "for ever" to poll.
+  for (auto now = std::chrono::steady_clock::now(); now < end;
+       now = std::chrono::steady_clock::now()) {
     if (stopping_) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
     pollfd entry{fd_, POLLRDHUP, 0};
     const int ready = ::poll(&entry, 1, static_cast<int>(std::min(left, kStep).count()));
     if (ready > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return false;

@@ -19,6 +19,7 @@
 #include "Channel.h"
 #include "DirectoryPages.h"
 #include "EngineRoutes.h"
+#include "LiveStream.h"
 #include "RequestReader.h"
 #include "SelfSignedCertificate.h"
 #include "SiteContent.h"
@@ -84,6 +85,13 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// Waits for `due` unless it has passed; false when the site stops or the peer has gone.
+bool PauseUntil(Channel& channel, std::chrono::steady_clock::time_point due) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+  return left.count() <= 0 || channel.Pause(left);
+}
+
 // Writes the response; false when the connection has to end after it.
 bool WriteResponse(Channel& channel, const DemoResponse& response, bool headRequest,
                    bool closeAfter) {
@@ -112,10 +120,12 @@ bool WriteResponse(Channel& channel, const DemoResponse& response, bool headRequ
   if (headRequest || bodiless) return !(closeAfter || delimitedByClose);
   if (!channel.WriteAll(response.body)) return false;
   if (response.piece) {
+    const auto start = std::chrono::steady_clock::now();
     for (std::size_t index = 0;; ++index) {
       if (response.pieceDelay.count() > 0 && !channel.Pause(response.pieceDelay)) return false;
       const std::optional<std::string> piece = response.piece(index);
       if (!piece) break;
+      if (response.pieceDue && !PauseUntil(channel, start + response.pieceDue(index))) return false;
       if (!channel.WriteAll(*piece)) return false;
     }
   }
@@ -342,7 +352,8 @@ DemoResponse DemoSite::Dispatch(const DemoRequest& request) {
     if (found != routes_.end()) handler = found->second;
   }
   if (handler) return handler(request);
-  return PageForPath(path);
+  if (IsLiveStreamPath(path)) return LiveStreamResponse(path);
+  return PageForPath(path, Origin());
 }
 
 }  // namespace quillane::demo

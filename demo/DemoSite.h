@@ -1,8 +1,9 @@
 #pragma once
 
 // The local site: a real HTTPS server on 127.0.0.1 (and a plain HTTP twin for the redirect and
-// proxy cases) that serves the pages of SiteContent and the engine-test routes, and records
-// every request byte for byte as it arrived. It makes its own certificate when it starts.
+// proxy cases) that serves the pages of SiteContent, the streams their rooms list (LiveStream)
+// and the engine-test routes, and records every request byte for byte as it arrived. It makes
+// its own certificate when it starts.
 
 #include <openssl/ssl.h>
 

@@ -41,6 +41,10 @@ struct DemoResponse {
   // until it gives nullopt. `pieceDelay` passes before each piece.
   std::function<std::optional<std::string>(std::size_t)> piece;
   std::chrono::milliseconds pieceDelay{0};
+  // When set, piece `index` goes out no earlier than this long after `body` went out (a live
+  // stream's pace, kept against one clock rather than summed from delays). Asked only for the
+  // pieces that `piece` gives.
+  std::function<std::chrono::milliseconds(std::size_t)> pieceDue;
   // The Content-Length to announce when `piece` is set; nullopt: none, the connection's end
   // ends the body.
   std::optional<std::uint64_t> contentLength;

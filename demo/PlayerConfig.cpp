@@ -7,20 +7,21 @@ namespace {
 
 struct Delivery {
   const char* type;
-  const char* host;
+  const char* origin;  // null: the site's own origin
 };
 
-// The networks of a normal configuration; the program uses the last "AL" one.
+// The networks of a normal configuration; the program uses the last "AL" one, which the site
+// serves itself so that the address plays.
 constexpr Delivery kDeliveries[] = {
-    {"TX", "tx.flv.example.com"},
-    {"AL", "al.flv.example.com"},
-    {"AL", "al2.flv.example.com"},
-    {"HW", "hw.flv.example.com"},
+    {"TX", "http://tx.flv.example.com"},
+    {"AL", "http://al.flv.example.com"},
+    {"AL", nullptr},
+    {"HW", "http://hw.flv.example.com"},
 };
 
 constexpr Delivery kNoAlDeliveries[] = {
-    {"TX", "tx.flv.example.com"},
-    {"HW", "hw.flv.example.com"},
+    {"TX", "http://tx.flv.example.com"},
+    {"HW", "http://hw.flv.example.com"},
 };
 
 struct Variant {
@@ -47,9 +48,8 @@ constexpr EdgeCase kEdgeCases[] = {
     {"530530", ConfigShape::NoAlEntry, "线路测试", "没有 AL 线路的房间"},
 };
 
-std::string StreamName(const DemoRoom& room) {
-  return "1199" + room.number + "-live-stream";
-}
+constexpr std::string_view kStreamPrefix = "1199";
+constexpr std::string_view kStreamSuffix = "-live-stream";
 
 // The anti-code as the page writes it: "&" as \u0026, "=" of the token as %3D.
 std::string WrittenAntiCode(const DemoRoom& room) {
@@ -64,17 +64,17 @@ std::string DecodedAntiCode(const DemoRoom& room) {
 }
 
 template <std::size_t N>
-std::string Entries(const DemoRoom& room, const Delivery (&deliveries)[N],
+std::string Entries(const DemoRoom& room, const Delivery (&deliveries)[N], std::string_view origin,
                     std::string_view lineEnd) {
   std::string entries;
   int line = 1;
   for (const Delivery& delivery : deliveries) {
     if (!entries.empty()) entries += "," + std::string(lineEnd);
+    const std::string base(delivery.origin != nullptr ? std::string_view(delivery.origin) : origin);
     entries += "            {sCdnType: \"" + std::string(delivery.type) +
                "\", iIsMaster: 0, sStreamName: \"" + StreamName(room) + "\", sFlvUrl: \"" +
-               JsEscape("http://" + std::string(delivery.host) + "/src") +
-               "\", sFlvUrlSuffix: \"flv\", sFlvAntiCode: \"" + WrittenAntiCode(room) +
-               "\", iLineIndex: " + std::to_string(line++) + "}";
+               JsEscape(base + "/src") + "\", sFlvUrlSuffix: \"flv\", sFlvAntiCode: \"" +
+               WrittenAntiCode(room) + "\", iLineIndex: " + std::to_string(line++) + "}";
   }
   return entries;
 }
@@ -92,6 +92,19 @@ std::string Variants(ConfigShape shape) {
 
 }  // namespace
 
+std::string StreamName(const DemoRoom& room) {
+  return std::string(kStreamPrefix) + room.number + std::string(kStreamSuffix);
+}
+
+std::optional<std::string> RoomNumberOfStream(std::string_view streamName) {
+  if (streamName.size() <= kStreamPrefix.size() + kStreamSuffix.size() ||
+      !streamName.starts_with(kStreamPrefix) || !streamName.ends_with(kStreamSuffix)) {
+    return std::nullopt;
+  }
+  return std::string(streamName.substr(
+      kStreamPrefix.size(), streamName.size() - kStreamPrefix.size() - kStreamSuffix.size()));
+}
+
 std::optional<DemoRoom> EdgeCaseRoom(std::string_view number) {
   for (const EdgeCase& edge : kEdgeCases) {
     if (number == edge.number)
@@ -107,11 +120,12 @@ ConfigShape ShapeOf(const DemoRoom& room) {
   return ConfigShape::Normal;
 }
 
-std::string PlayerConfigScript(const DemoRoom& room) {
+std::string PlayerConfigScript(const DemoRoom& room, std::string_view origin) {
   const ConfigShape shape = ShapeOf(room);
   const std::string lf = shape == ConfigShape::CrLfLines ? "\r\n" : "\n";
-  const std::string entries = shape == ConfigShape::NoAlEntry ? Entries(room, kNoAlDeliveries, lf)
-                                                              : Entries(room, kDeliveries, lf);
+  const std::string entries = shape == ConfigShape::NoAlEntry
+                                  ? Entries(room, kNoAlDeliveries, origin, lf)
+                                  : Entries(room, kDeliveries, origin, lf);
   // The page around the script has CR LF lines; the object's own lines end in LF, which the
   // program removes before decoding.
   return "<script data-fixed=\"true\">\r\n"
@@ -129,8 +143,8 @@ std::string PlayerConfigScript(const DemoRoom& room) {
          "</script>\r\n";
 }
 
-std::string ExpectedAlAddress(const DemoRoom& room) {
-  return "http://al2.flv.example.com/src/" + StreamName(room) + ".flv?" + DecodedAntiCode(room);
+std::string ExpectedAlAddress(const DemoRoom& room, std::string_view origin) {
+  return std::string(origin) + "/src/" + StreamName(room) + ".flv?" + DecodedAntiCode(room);
 }
 
 }  // namespace quillane::demo

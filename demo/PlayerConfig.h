@@ -24,10 +24,17 @@ enum class ConfigShape {
 std::optional<DemoRoom> EdgeCaseRoom(std::string_view number);
 ConfigShape ShapeOf(const DemoRoom& room);
 
-// The script element of the room's configuration.
-std::string PlayerConfigScript(const DemoRoom& room);
+// The name of the room's stream in its configuration ("1199100100-live-stream").
+std::string StreamName(const DemoRoom& room);
+// The room number a stream name was made from; nullopt for a name of another form.
+std::optional<std::string> RoomNumberOfStream(std::string_view streamName);
 
-// The address the program should list for the room (the last "AL" entry), without the ratio.
-std::string ExpectedAlAddress(const DemoRoom& room);
+// The script element of the room's configuration. The last "AL" entry, the one the program
+// uses, points at the site itself: `origin` ("https://127.0.0.1:PORT") followed by "/src".
+std::string PlayerConfigScript(const DemoRoom& room, std::string_view origin);
+
+// The address the program should list for the room (the last "AL" entry), without the ratio,
+// when the page came from the site at `origin`.
+std::string ExpectedAlAddress(const DemoRoom& room, std::string_view origin);
 
 }  // namespace quillane::demo

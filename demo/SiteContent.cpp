@@ -120,7 +120,17 @@ const DemoRoom* FindRoom(std::string_view number) {
   return nullptr;
 }
 
-std::string RoomPage(const DemoRoom& room) {
+std::optional<DemoRoom> SiteRoom(std::string_view number) {
+  if (const DemoRoom* room = FindRoom(number)) return *room;
+  if (auto listed = ListedRoom(number)) return listed;
+  return EdgeCaseRoom(number);
+}
+
+bool ListsStreams(const DemoRoom& room) {
+  return room.state == "ON";
+}
+
+std::string RoomPage(const DemoRoom& room, std::string_view origin) {
   std::string page = PageHead(room.streamer + "的直播间");
   page += "<main class=\"room\" data-room=\"" + EscapeHtml(room.number) +
           "\">\n"
@@ -149,13 +159,13 @@ std::string RoomPage(const DemoRoom& room) {
           "</main>\n";
   page += RoomDataScript(room);
   page += RoomPageFiller(room);
-  if (room.state == "ON") page += PlayerConfigScript(room);
+  if (ListsStreams(room)) page += PlayerConfigScript(room, origin);
   page += PageFoot();
   return page;
 }
 
-std::string RoomPage(std::string_view roomText) {
-  if (const DemoRoom* room = FindRoom(roomText)) return RoomPage(*room);
+std::string RoomPage(std::string_view roomText, std::string_view origin) {
+  if (const DemoRoom* room = FindRoom(roomText)) return RoomPage(*room, origin);
   return NotFoundPage(roomText);
 }
 
@@ -196,13 +206,11 @@ std::string ErrorPage(int status) {
          PageFoot();
 }
 
-DemoResponse PageForPath(std::string_view path) {
+DemoResponse PageForPath(std::string_view path, std::string_view origin) {
   if (path == "/") return HtmlResponse(200, HomePage());
   if (path.size() > 1 && path.front() == '/' && path.find('/', 1) == std::string_view::npos) {
     const std::string_view roomText = path.substr(1);
-    if (const DemoRoom* room = FindRoom(roomText)) return HtmlResponse(200, RoomPage(*room));
-    if (const auto listed = ListedRoom(roomText)) return HtmlResponse(200, RoomPage(*listed));
-    if (const auto edge = EdgeCaseRoom(roomText)) return HtmlResponse(200, RoomPage(*edge));
+    if (const auto room = SiteRoom(roomText)) return HtmlResponse(200, RoomPage(*room, origin));
     return HtmlResponse(404, NotFoundPage(roomText));
   }
   return HtmlResponse(404, NotFoundPage(path));

@@ -30,11 +30,21 @@ const std::vector<DemoRoom>& DemoRooms();
 // The known room with that number, or null.
 const DemoRoom* FindRoom(std::string_view number);
 
-// The HTML page of a room, UTF-8.
-std::string RoomPage(const DemoRoom& room);
+// Any room the site has a page for: a known room, a room of the live lists, or one of the rooms
+// with an unusual player configuration.
+std::optional<DemoRoom> SiteRoom(std::string_view number);
 
-// The page the site serves for "/" and the room text: the room's page, or the not-found page.
-std::string RoomPage(std::string_view roomText);
+// Whether the room's page carries the player configuration with its stream addresses (only a
+// live room's page does).
+bool ListsStreams(const DemoRoom& room);
+
+// The HTML page of a room, UTF-8, as the site at `origin` ("https://127.0.0.1:PORT") serves it:
+// the stream address the program uses points at that site.
+std::string RoomPage(const DemoRoom& room, std::string_view origin);
+
+// The page the site at `origin` serves for "/" and the room text: the room's page, or the
+// not-found page.
+std::string RoomPage(std::string_view roomText, std::string_view origin);
 
 // The page for a room or path the site does not have.
 std::string NotFoundPage(std::string_view roomText);
@@ -45,8 +55,9 @@ std::string HomePage();
 // A short page for an error status (400, 413, 431, 500, 501 ...).
 std::string ErrorPage(int status);
 
-// What the site answers for a path no route claims: the front page for "/", a room page (200)
-// or the not-found page (404) for "/" and one more segment, the not-found page otherwise.
-DemoResponse PageForPath(std::string_view path);
+// What the site at `origin` answers for a path no route claims: the front page for "/", a room
+// page (200) or the not-found page (404) for "/" and one more segment, the not-found page
+// otherwise.
+DemoResponse PageForPath(std::string_view path, std::string_view origin);
 
 }  // namespace quillane::demo

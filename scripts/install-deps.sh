@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-wqy-microhei imagemagick
   tinyproxy-bin
+  ffmpeg mpv  # the demo stream: ffmpeg makes the clip, ffprobe and mpv read it in the tests
   clang libclang-rt-14-dev
   ca-certificates locales
   librsvg2-bin

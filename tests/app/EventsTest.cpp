@@ -107,7 +107,7 @@ TEST_F(EventsTest, StreamerDoubleClickLooksUpColumnThreeOfTheSelectedRow) {
     HandleWindowEvent(state_, window_, WindowEvent::StreamerDoubleClicked);
     EXPECT_EQ(RequestedTargets(), std::vector<std::string>{c.target});
   }
-  const std::string base = demo::ExpectedAlAddress(*demo::FindRoom("lpl"));
+  const std::string base = demo::ExpectedAlAddress(*demo::FindRoom("lpl"), site().Origin());
   ASSERT_EQ(window_.sourceRows.size(), 3u);
   EXPECT_EQ(window_.sourceRows[0][1], base);
 }

@@ -95,7 +95,7 @@ TEST_F(RoomAndCategoryEventsTest, MessagesArePinnedBytes) {
 
 TEST_F(RoomAndCategoryEventsTest, ASecondLookupReplacesEveryRow) {
   LookUp("100100");
-  const std::string al = demo::ExpectedAlAddress(*demo::FindRoom("100100"));
+  const std::string al = demo::ExpectedAlAddress(*demo::FindRoom("100100"), LocalSite().Origin());
   EXPECT_EQ(window.sourceRows, (Rows{{Cp936("蓝光4M"), al},
                                      {Cp936("超清"), al + "&ratio=2000"},
                                      {Cp936("流畅"), al + "&ratio=500"}}));

@@ -47,7 +47,7 @@ class RunCliOnSite : public support::LocalSiteTest {
   }
 
   static std::string Base(const char* room) {
-    return demo::ExpectedAlAddress(*demo::FindRoom(room));
+    return demo::ExpectedAlAddress(*demo::FindRoom(room), support::LocalSite().Origin());
   }
 
   std::vector<std::string> RequestedTargets() {

@@ -7,6 +7,9 @@
 namespace quillane {
 namespace {
 
+// The origin the pages are made for; the stream addresses of live rooms point at it.
+constexpr std::string_view kOrigin = "https://127.0.0.1:8443";
+
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -16,7 +19,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST(SiteContent, TextFromTheRequestNeverBecomesMarkup) {
-  const demo::DemoResponse page = demo::PageForPath("/<script>alert(\"x\")</script>");
+  const demo::DemoResponse page = demo::PageForPath("/<script>alert(\"x\")</script>", kOrigin);
   EXPECT_EQ(page.status, 404);
   EXPECT_EQ(page.body.find("<script>alert"), std::string::npos);
   EXPECT_NE(page.body.find("&lt;script&gt;alert(&quot;x&quot;)"), std::string::npos);
@@ -30,9 +33,9 @@ TEST(SiteContent, EveryRoomPageCarriesItsStateOnce) {
                                                        {"400400", nullptr}};
   for (const auto& [number, state] : cases) {
     SCOPED_TRACE(number);
-    const demo::DemoResponse page = demo::PageForPath(std::string("/") + number);
+    const demo::DemoResponse page = demo::PageForPath(std::string("/") + number, kOrigin);
     EXPECT_EQ(page.status, 200);
-    EXPECT_EQ(page.body, demo::RoomPage(number));
+    EXPECT_EQ(page.body, demo::RoomPage(number, kOrigin));
     if (state == nullptr) {
       EXPECT_EQ(Count(page.body, "\"state\""), 0u);
     } else {
@@ -46,11 +49,11 @@ TEST(SiteContent, EveryRoomPageCarriesItsStateOnce) {
 TEST(SiteContent, UnknownRoomsAndPathsAreNotFound) {
   for (const char* path : {"/ 123 ", "/999", "/a/b", "/lpl/"}) {
     SCOPED_TRACE(path);
-    const demo::DemoResponse page = demo::PageForPath(path);
+    const demo::DemoResponse page = demo::PageForPath(path, kOrigin);
     EXPECT_EQ(page.status, 404);
     EXPECT_EQ(page.body.find("\"state\""), std::string::npos);
   }
-  EXPECT_EQ(demo::PageForPath("/").status, 200);
+  EXPECT_EQ(demo::PageForPath("/", kOrigin).status, 200);
 }
 
 TEST(SiteContent, FrontPageLinksEveryRoom) {

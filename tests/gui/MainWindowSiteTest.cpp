@@ -74,7 +74,8 @@ class MainWindowOnSite : public support::LocalSiteTest {
   // What 源地址 must list for one of the site's live rooms: the "AL" address once per quality,
   // with the bit rate of the qualities that have one.
   static std::vector<Text> ExpectedAddresses(const char* room) {
-    const std::string base = demo::ExpectedAlAddress(*demo::FindRoom(room));
+    const std::string base =
+        demo::ExpectedAlAddress(*demo::FindRoom(room), support::LocalSite().Origin());
     return {base, base + "&ratio=2000", base + "&ratio=500"};
   }
 

@@ -64,11 +64,11 @@ class ResponsiveWindow : public support::LocalSiteTest {
     gate_ = std::make_shared<Gate>();
     // The page of room 100100, and of room 300300 (offline), once the gate opens.
     for (const char* room : {"100100", "300300"}) {
-      site().Route("", std::string("/held") + room,
-                   [gate = gate_, page = demo::RoomPage(room)](const demo::DemoRequest&) {
-                     gate->Wait();
-                     return demo::HtmlResponse(200, page);
-                   });
+      const std::string page = demo::RoomPage(room, site().Origin());
+      site().Route("", std::string("/held") + room, [gate = gate_, page](const demo::DemoRequest&) {
+        gate->Wait();
+        return demo::HtmlResponse(200, page);
+      });
     }
     window_ = std::make_unique<MainWindow>();
     session_ = std::make_unique<WindowSession>(*window_, site().Origin(), [this] {
@@ -166,7 +166,7 @@ TEST_F(ResponsiveWindow, WhileALookupWaitsTheWindowLivesAndItsResultComesAfter) 
 
   gate_->Open();
   ASSERT_TRUE(WaitUntilIdle(*session_));
-  const std::string base = demo::ExpectedAlAddress(*demo::FindRoom("100100"));
+  const std::string base = demo::ExpectedAlAddress(*demo::FindRoom("100100"), site().Origin());
   std::vector<Text> addresses;
   for (int row = 0; row < sources->rowCount(); ++row)
     addresses.push_back(window_->CellText(ListView::Sources, row, 1));

@@ -86,7 +86,7 @@ TEST_F(ResolveRoomTest, ALiveRoomListsOneRowPerQuality) {
   const RoomResult result = Lookup("100100");
   const demo::DemoRoom* room = demo::FindRoom("100100");
   ASSERT_NE(room, nullptr);
-  const std::string al = demo::ExpectedAlAddress(*room);
+  const std::string al = demo::ExpectedAlAddress(*room, origin);
   EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
   EXPECT_EQ(result.failure, std::nullopt);
   EXPECT_EQ(result.readProblem, RoomReadProblem::None);

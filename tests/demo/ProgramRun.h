@@ -1,0 +1,22 @@
+#pragma once
+
+// Runs another program the way a person would: found on PATH, with an argument list (no shell),
+// its standard output collected.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillane::demo_test {
+
+struct ProgramRun {
+  bool started = false;           // false: not found on PATH, or it could not be started
+  std::string failure;            // why it did not start
+  std::optional<int> exitStatus;  // nullopt when a signal ended it
+  std::string output;             // its standard output; standard error stays the test's own
+};
+
+// Starts arguments[0] from PATH with the arguments and waits for it to end.
+ProgramRun RunFromPath(const std::vector<std::string>& arguments);
+
+}  // namespace quillane::demo_test
