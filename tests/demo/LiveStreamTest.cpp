@@ -15,7 +15,7 @@
 #include "FlvTags.h"
 #include "LiveStream.h"
 #include "PlayerConfig.h"
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "SiteConnection.h"
 #include "SiteContent.h"
 #include "support/LocalSite.h"
@@ -213,7 +213,7 @@ TEST(LiveStreamEnd, StoppingTheSiteCutsAStreamShort) {
 
 TEST_F(LiveStreamTest, ARealProberReadsTheStreamAsH264VideoAndAacSound) {
   // ffprobe does not check certificates unless told to, so it reads the site's https address.
-  const demo_test::ProgramRun probe = demo_test::RunFromPath(
+  const support::ProgramRun probe = support::RunFromPath(
       {"ffprobe", "-v", "error", "-show_entries", "format=format_name:stream=codec_type,codec_name",
        "-of", "default=noprint_wrappers=1", Address("100100")});
   ASSERT_TRUE(probe.started) << probe.failure << " (scripts/install-deps.sh installs ffmpeg)";

@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "support/ProgramRun.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace quillane::demo_test {
+namespace quillane::support {
 
 ProgramRun RunFromPath(const std::vector<std::string>& arguments) {
   ProgramRun run;
@@ -52,4 +52,4 @@ ProgramRun RunFromPath(const std::vector<std::string>& arguments) {
   return run;
 }
 
-}  // namespace quillane::demo_test
+}  // namespace quillane::support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quillane::demo_test {
+namespace quillane::support {
 
 struct ProgramRun {
   bool started = false;           // false: not found on PATH, or it could not be started
@@ -19,4 +19,4 @@ struct ProgramRun {
 // Starts arguments[0] from PATH with the arguments and waits for it to end.
 ProgramRun RunFromPath(const std::vector<std::string>& arguments);
 
-}  // namespace quillane::demo_test
+}  // namespace quillane::support

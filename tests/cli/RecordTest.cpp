@@ -1,0 +1,247 @@
+// record against the local site, which streams a real FLV clip at its real rate: the file a real
+// prober reads, the duration of the stream's own time, the end of the stream, a cut in the
+// middle, Ctrl+C, an existing file, a refused address. And --play with a real player.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "DemoClip.h"
+#include "FlvTags.h"
+#include "cli/RunCli.h"
+#include "support/LocalSite.h"
+#include "support/ProgramRun.h"
+#include "support/ServedPages.h"
+
+extern char** environ;
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// What ffprobe says of a file: its format, the kinds of its streams, its duration in seconds.
+struct Probe {
+  bool ran = false;
+  std::string format;
+  std::vector<std::string> streams;
+  double duration = -1;
+};
+
+Probe ProbeFile(const fs::path& file) {
+  const support::ProgramRun run = support::RunFromPath(
+      {"ffprobe", "-v", "error", "-show_entries", "format=format_name,duration:stream=codec_type",
+       "-of", "default=noprint_wrappers=1", file.string()});
+  Probe probe;
+  probe.ran = run.started && run.exitStatus == 0;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("format_name=", 0) == 0) probe.format = line.substr(12);
+    if (line.rfind("codec_type=", 0) == 0) probe.streams.push_back(line.substr(11));
+    if (line.rfind("duration=", 0) == 0) probe.duration = std::atof(line.substr(9).c_str());
+  }
+  return probe;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A room page whose one quality's address is `address`.
+std::string RoomPageFor(const std::string& address) {
+  const std::size_t slash = address.rfind('/');
+  const std::size_t dot = address.rfind('.');
+  return "<script>var hyPlayerConfig = {\"stream\":{\"data\":[{\"gameStreamInfoList\":[{"
+         "\"sCdnType\":\"AL\",\"sFlvUrl\":\"" +
+         address.substr(0, slash) + "\",\"sStreamName\":\"" +
+         address.substr(slash + 1, dot - slash - 1) + "\",\"sFlvUrlSuffix\":\"" +
+         address.substr(dot + 1) +
+         "\",\"sFlvAntiCode\":\"k=1\"}]}],\"vMultiStreamInfo\":[{\"sDisplayName\":\"q\"}]}};"
+         "</script>";
+}
+
+class Record : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    dir_ = fs::path(testing::TempDir()) /
+           ("record_test_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    LocalSiteTest::TearDown();
+  }
+
+  CliRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  // The clip's header and its first `count` tags, with a room page at /<name> that lists a
+  // route serving them: whole, or cut by a reset after `cutAfter` bytes of the next tag.
+  void ServeClipStart(const std::string& name, std::size_t count, bool cut) {
+    const auto clip = demo::ReadFlv(demo::DemoClip());
+    ASSERT_TRUE(clip.has_value());
+    ASSERT_GT(clip->tags.size(), count);
+    std::string body(clip->header);
+    for (std::size_t i = 0; i < count; ++i)
+      body.append(clip->tags[i].bytes);
+    whole_ = body;
+    if (cut) body.append(clip->tags[count].bytes.substr(0, 20));
+    site().Route("", "/media/" + name + ".flv", [body, cut](const demo::DemoRequest&) {
+      demo::DemoResponse response;
+      response.headerLines = {"Content-Type: video/x-flv"};
+      response.body = body;
+      if (cut) {
+        response.contentLength = body.size() + 100'000;
+        response.piece = [](std::size_t) -> std::optional<std::string> { return std::nullopt; };
+        response.resetAfterBody = true;
+      }
+      return response;
+    });
+    support::ServePage("/" + name, RoomPageFor(site().Origin() + "/media/" + name + ".flv"));
+  }
+
+  fs::path dir_;
+  std::string whole_;  // what ServeClipStart serves whole
+};
+
+TEST_F(Record, ADurationOfTheStreamsOwnTimeGivesAFileAProberReads) {
+  const fs::path file = dir_ / "three.flv";
+  const CliRun run = Cli({"record", "100100", "-o", file.string(), "--duration", "3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("quillane-cli: recorded ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one progress line at the end";
+  EXPECT_FALSE(fs::exists(dir_ / "three.flv.part"));
+  const Probe probe = ProbeFile(file);
+  ASSERT_TRUE(probe.ran) << "ffprobe is installed by scripts/install-deps.sh";
+  EXPECT_EQ(probe.format, "flv");
+  EXPECT_NE(std::find(probe.streams.begin(), probe.streams.end(), "video"), probe.streams.end());
+  EXPECT_NEAR(probe.duration, 3.0, 1.0);
+}
+
+TEST_F(Record, TheStreamsEndEndsTheRecordingWithItsWholeTags) {
+  ServeClipStart("short", 60, false);
+  const fs::path file = dir_ / "short.flv";
+  const CliRun run = Cli({"record", "short", "-o", file.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(file), whole_);
+}
+
+TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
+  ServeClipStart("cut", 60, true);
+  const fs::path file = dir_ / "cut.flv";
+  const CliRun run = Cli({"record", "cut", "-o", file.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("quillane-cli: download failed: "), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(file), whole_) << "the tag cut short is not written";
+  const Probe probe = ProbeFile(file);
+  EXPECT_TRUE(probe.ran);
+  EXPECT_EQ(probe.format, "flv");
+}
+
+TEST_F(Record, NothingArrivedNoFile) {
+  const fs::path file = dir_ / "refused.flv";
+  support::ServePage("/refused", RoomPageFor(support::RefusingOrigin() + "/src/x.flv"));
+  const CliRun run = Cli({"record", "refused", "-o", file.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err.rfind("quillane-cli: download failed: ", 0), 0u) << run.err;
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(dir_ / "refused.flv.part"));
+
+  // A page that is no stream at all.
+  support::ServePage("/page", RoomPageFor(site().Origin() + "/page.html"));
+  site().Route("", "/page.html", [](const demo::DemoRequest&) {
+    return demo::HtmlResponse(200, "<html>no stream here</html>");
+  });
+  const CliRun page = Cli({"record", "page", "-o", file.string()});
+  EXPECT_EQ(page.status, 4);
+  EXPECT_EQ(page.err.rfind("quillane-cli: the stream is not FLV (", 0), 0u) << page.err;
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Record, AnExistingFileIsKeptWithoutForce) {
+  ServeClipStart("short", 30, false);
+  const fs::path file = dir_ / "kept.flv";
+  std::ofstream(file) << "mine";
+  const CliRun run = Cli({"record", "short", "-o", file.string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quillane-cli: \"" + file.string() + "\" exists; --force replaces it\n");
+  EXPECT_EQ(ReadFile(file), "mine");
+  EXPECT_TRUE(site().Requests().empty()) << "nothing was asked";
+  const CliRun forced = Cli({"record", "short", "-o", file.string(), "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadFile(file), whole_);
+}
+
+// The real program, stopped with Ctrl+C (SIGINT) in the middle of a stream.
+TEST_F(Record, CtrlCEndsTheRecordingCleanly) {
+  const fs::path file = dir_ / "stopped.flv";
+  std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file",
+                                   site().CaFile(),      "record", "100100",        "-o",
+                                   file.string()};
+  std::vector<char*> argv;
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  // Once some seconds of the stream are in the file, the user presses Ctrl+C.
+  const fs::path part = dir_ / "stopped.flv.part";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::error_code error;
+  while (std::chrono::steady_clock::now() < deadline &&
+         !(fs::exists(part, error) && fs::file_size(part, error) > 60'000)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(kill(child, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(part));
+  const Probe probe = ProbeFile(file);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ(probe.format, "flv");
+  EXPECT_GT(probe.duration, 0.5);
+  EXPECT_LT(probe.duration, 14.0) << "stopped before the clip's end";
+}
+
+TEST_F(Record, PlayHandsTheDemoStreamToARealPlayer) {
+  CliContext context;
+  if (const char* path = std::getenv("PATH")) context.path = path;
+  std::ostringstream out, err;
+  const int status =
+      RunCli({"--site", site().Origin(), "--ca-file", site().CaFile(), "room", "100100", "--play",
+              "--player", "mpv --no-config --vo=null --ao=null --frames=20"},
+             context, out, err);
+  EXPECT_EQ(status, 0) << err.str() << " (mpv is installed by scripts/install-deps.sh)";
+  bool streamed = false;
+  for (const auto& request : site().Requests())
+    streamed = streamed || request.Path().rfind("/src/", 0) == 0;
+  EXPECT_TRUE(streamed) << "the player read the stream from the site";
+}
+
+}  // namespace
+}  // namespace quillane
