@@ -26,14 +26,15 @@ class EventsTest : public support::LocalSiteTest {
   }
 
   // Two rows in 源地址 and one in 主播列表, as a lookup and a live list would leave them.
-  void FillLists() {
+  void FillLists() { FillLists(window_); }
+  static void FillLists(RecordingWindow& window) {
     for (const char* address : {"https://a/1.flv?x=1", "https://a/2.flv?x=2"}) {
-      const int row = window_.AppendRow(ListView::Sources);
-      window_.SetCell(ListView::Sources, row, 0, "q");
-      window_.SetCell(ListView::Sources, row, 1, address);
+      const int row = window.AppendRow(ListView::Sources);
+      window.SetCell(ListView::Sources, row, 0, "q");
+      window.SetCell(ListView::Sources, row, 1, address);
     }
-    const int row = window_.AppendRow(ListView::Streamers);
-    window_.SetCell(ListView::Streamers, row, 3, "100100");
+    const int row = window.AppendRow(ListView::Streamers);
+    window.SetCell(ListView::Streamers, row, 3, "100100");
   }
 
   ProgramState state_;
@@ -74,6 +75,28 @@ TEST_F(EventsTest, CtrlCCopiesTheSelectedAddressAndLeavesTheClipboardWithoutOne)
     window_.selectedSourceRow = c.selected;
     HandleWindowEvent(state_, window_, WindowEvent::SourceCopyPressed);
     EXPECT_EQ(window_.clipboardTexts, c.clipboard);
+  }
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
+TEST_F(EventsTest, CopyAllCopiesEveryRowWhateverIsSelected) {
+  struct Case {
+    bool filled;
+    int selected;
+    Text copied;
+  };
+  const Case cases[] = {
+      {true, -1, "q\thttps://a/1.flv?x=1\nq\thttps://a/2.flv?x=2\n"},
+      {true, 0, "q\thttps://a/1.flv?x=1\nq\thttps://a/2.flv?x=2\n"},
+      {false, -1, ""},  // an empty list puts the empty text on the clipboard
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.filled << " " << c.selected);
+    RecordingWindow window;
+    if (c.filled) FillLists(window);
+    window.selectedSourceRow = c.selected;
+    HandleWindowEvent(state_, window, WindowEvent::CopyAllPressed);
+    EXPECT_EQ(window.clipboardTexts, std::vector<Text>{c.copied});
   }
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
 }
