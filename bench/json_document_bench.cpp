@@ -1,5 +1,6 @@
 // JsonDocument on a player configuration of about 200 KB, the size a room page embeds: the
-// whole Parse, and the four-step GetText the room lookup makes for every quality variant.
+// whole Parse, and the four-step GetText the room lookup makes for every quality variant; and
+// how the parse of an object grows with its number of members.
 
 #include <benchmark/benchmark.h>
 
@@ -97,5 +98,24 @@ void BM_ToJsonPlayerConfiguration(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ToJsonPlayerConfiguration)->Unit(benchmark::kMillisecond);
+
+// An object of N members written as a page's script would (unquoted names), with one name again
+// at the end: the parse must grow linearly with N, whatever the members' order and repeats.
+void BM_ParseObjectOfManyMembers(benchmark::State& state) {
+  Text text = "{";
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    text += "k" + std::to_string(i) + ":" + std::to_string(i) + ",";
+  text += "k5:'again'}";
+  for (auto _ : state) {
+    JsonDocument document;
+    benchmark::DoNotOptimize(document.Parse(text));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseObjectOfManyMembers)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

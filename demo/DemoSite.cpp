@@ -21,7 +21,6 @@
 #include "EngineRoutes.h"
 #include "LiveStream.h"
 #include "RequestReader.h"
-#include "SelfSignedCertificate.h"
 #include "SiteContent.h"
 
 namespace quillane::demo {
@@ -193,9 +192,10 @@ void SetSocketOptions(int fd) {
 DemoSite::DemoSite(std::uint16_t port) {
   // A client that goes away mid-body must end a write, not the process.
   std::signal(SIGPIPE, SIG_IGN);
-  const CertificatePem pem = MakeSelfSignedCertificate();
-  caPem_ = pem.certificate;
-  tls_ = MakeTlsContext(pem);
+  authority_ = std::make_unique<CertificateAuthority>();
+  caPem_ = authority_->Pem();
+  tls_ = MakeTlsContext(authority_->Issue({"127.0.0.1", "localhost"}));
+  presented_ = tls_;
   const char* base = std::getenv("TMPDIR");
   std::string pattern =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quillane-site-XXXXXX";
@@ -222,6 +222,8 @@ DemoSite::DemoSite(std::uint16_t port) {
 DemoSite::~DemoSite() {
   Stop();
   SSL_CTX_free(tls_);
+  for (SSL_CTX* context : otherTls_)
+    SSL_CTX_free(context);
   std::error_code ignored;
   std::filesystem::remove_all(directory_, ignored);
 }
@@ -232,6 +234,19 @@ std::string DemoSite::Origin() const {
 
 std::string DemoSite::PlainOrigin() const {
   return "http://127.0.0.1:" + std::to_string(plainPort_);
+}
+
+// A context that was presented once stays alive with the site: a connection may still be making
+// its TLS session from it.
+void DemoSite::PresentCertificateFor(const std::string& hostName) {
+  SSL_CTX* context = MakeTlsContext(authority_->Issue({hostName}));
+  const std::lock_guard lock(otherTlsMutex_);
+  otherTls_.push_back(context);
+  presented_ = context;
+}
+
+void DemoSite::PresentOwnCertificate() {
+  presented_ = tls_;
 }
 
 std::vector<RecordedRequest> DemoSite::Requests() const {
@@ -313,7 +328,7 @@ void DemoSite::AcceptLoop() {
 
 void DemoSite::Serve(Connection& connection, bool secure) {
   {
-    Channel channel(connection.fd, secure ? tls_ : nullptr, stopping_);
+    Channel channel(connection.fd, secure ? presented_.load() : nullptr, stopping_);
     if (channel.Open()) {
       std::string carry;
       while (!stopping_) {

@@ -2,8 +2,8 @@
 
 // The local site: a real HTTPS server on 127.0.0.1 (and a plain HTTP twin for the redirect and
 // proxy cases) that serves the pages of SiteContent, the streams their rooms list (LiveStream)
-// and the engine-test routes, and records every request byte for byte as it arrived. It makes
-// its own certificate when it starts.
+// and the engine-test routes, and records every request byte for byte as it arrived. It makes its
+// own certificate authority when it starts and presents a certificate that authority issued.
 
 #include <openssl/ssl.h>
 
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "CertificateAuthority.h"
 #include "DemoTypes.h"
 
 namespace quillane::demo {
@@ -33,8 +34,15 @@ class DemoSite {
 
   std::uint16_t Port() const { return port_; }
   std::string Origin() const;                     // "https://127.0.0.1:PORT"
-  std::string CaFile() const { return caFile_; }  // PEM of the certificate, usable as CA
+  std::string CaFile() const { return caFile_; }  // PEM of the site's authority, the CA to trust
   std::string CaPem() const { return caPem_; }
+
+  // From now on a new TLS connection is shown a certificate for `hostName` alone (an IPv4 address
+  // or a DNS name), issued by the same authority as the site's own: a client that checks host
+  // names must refuse it wherever it is not that host. Throws std::runtime_error on failure.
+  void PresentCertificateFor(const std::string& hostName);
+  // Back to the site's own certificate, for 127.0.0.1 and localhost.
+  void PresentOwnCertificate();
 
   std::uint16_t PlainPort() const { return plainPort_; }
   std::string PlainOrigin() const;  // "http://127.0.0.1:PORT"
@@ -72,7 +80,11 @@ class DemoSite {
   std::string directory_;
   std::string caFile_;
   std::string caPem_;
-  SSL_CTX* tls_ = nullptr;
+  std::unique_ptr<CertificateAuthority> authority_;
+  SSL_CTX* tls_ = nullptr;                    // the site's own certificate
+  std::atomic<SSL_CTX*> presented_{nullptr};  // what a new TLS connection is shown
+  std::mutex otherTlsMutex_;
+  std::vector<SSL_CTX*> otherTls_;  // every other certificate presented; freed with the site
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
 

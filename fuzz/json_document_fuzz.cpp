@@ -1,5 +1,6 @@
 // JsonDocument on arbitrary text: Parse, write, parse the writing, write again; the two writings
-// must agree. Queries and changes on a path taken from the input must not crash.
+// must agree. Queries and changes on a path taken from the input must not crash, and every change
+// through a clone (or through its document) shows in the other until Init parts them.
 //
 // Input: the first byte gives the length of the path (modulo 64) that follows it; the rest is
 // the document text. Both are code page 936 texts, so they end at their first zero byte.
@@ -78,17 +79,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Query(document, path);
   Query(document, {});
 
-  // Changes through a clone show in the document and keep its writing stable.
+  // A clone is a second reference to the same value: every change through either shows in the
+  // other, and keeps the writing stable.
   JsonDocument clone = document.Clone();
+  const auto same = [&] {
+    if (document.ToJson() != clone.ToJson()) std::abort();
+  };
   clone.SetPropertyJson(path, text);
+  same();
   clone.Append(text, path, true);
+  same();
   clone.SetProperty(path, text);
+  same();
   clone.SetElement(2, text, true);
+  same();
   CheckRoundTrip(document);
+  document.SetPropertyNumber(path, 1.5);
+  same();
   clone.RemoveAtPath(path);
+  same();
   clone.RemoveElement(-1);
+  same();
   clone.SetRoot(text, true);
+  same();
   CheckRoundTrip(document);
   Query(document, path);
+
+  // Init gives the clone a value of its own: its changes no longer show in the document.
+  const Text before = document.ToJson();
+  clone.Init();
+  clone.SetProperty("x", text);
+  if (document.ToJson() != before) std::abort();
   return 0;
 }

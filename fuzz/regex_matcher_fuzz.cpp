@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "directory/CategoryLoader.h"
 #include "script/RegexMatcher.h"
 #include "text/Literals.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 using quillane::RegexMatcher;
 using quillane::Text;
-
-// The category page's entry expression, as the category loader uses it.
-constexpr std::string_view kCategoryPattern =
-    R"re(<li class="game-list-item" gid="(\d+)">\s+<a target="_blank" href=".*?" class="pic new-clickstat" report='(.*?)'>\s+<img class="pic-img" data-original="(.*?)" src="(.*?)" onerror="(.*?)" alt="(.*?)")re";
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -73,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t flags = data[0];
   const std::string_view subject(reinterpret_cast<const char*>(data + 1), size - 1);
   static const Text patterns[] = {
-      Text(kCategoryPattern),
+      Text(quillane::CategoryPattern()),  // the category loader's own
       "(\\d+)-(\\w*)?",
       "^.*?$",
       "a.*?b|(x)\\s+(y)?",

@@ -1,11 +1,10 @@
 // The table of events: which operation each event runs, with which text.
 
-#include "app/Events.h"
-
 #include <gtest/gtest.h>
 
 #include "PlayerConfig.h"
 #include "SiteContent.h"
+#include "app/Events.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
 
@@ -27,14 +26,15 @@ class EventsTest : public support::LocalSiteTest {
   }
 
   // Two rows in 源地址 and one in 主播列表, as a lookup and a live list would leave them.
-  void FillLists() {
+  void FillLists() { FillLists(window_); }
+  static void FillLists(RecordingWindow& window) {
     for (const char* address : {"https://a/1.flv?x=1", "https://a/2.flv?x=2"}) {
-      const int row = window_.AppendRow(ListView::Sources);
-      window_.SetCell(ListView::Sources, row, 0, "q");
-      window_.SetCell(ListView::Sources, row, 1, address);
+      const int row = window.AppendRow(ListView::Sources);
+      window.SetCell(ListView::Sources, row, 0, "q");
+      window.SetCell(ListView::Sources, row, 1, address);
     }
-    const int row = window_.AppendRow(ListView::Streamers);
-    window_.SetCell(ListView::Streamers, row, 3, "100100");
+    const int row = window.AppendRow(ListView::Streamers);
+    window.SetCell(ListView::Streamers, row, 3, "100100");
   }
 
   ProgramState state_;
@@ -79,6 +79,28 @@ TEST_F(EventsTest, CtrlCCopiesTheSelectedAddressAndLeavesTheClipboardWithoutOne)
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
 }
 
+TEST_F(EventsTest, CopyAllCopiesEveryRowWhateverIsSelected) {
+  struct Case {
+    bool filled;
+    int selected;
+    Text copied;
+  };
+  const Case cases[] = {
+      {true, -1, "q\thttps://a/1.flv?x=1\nq\thttps://a/2.flv?x=2\n"},
+      {true, 0, "q\thttps://a/1.flv?x=1\nq\thttps://a/2.flv?x=2\n"},
+      {false, -1, ""},  // an empty list puts the empty text on the clipboard
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.filled << " " << c.selected);
+    RecordingWindow window;
+    if (c.filled) FillLists(window);
+    window.selectedSourceRow = c.selected;
+    HandleWindowEvent(state_, window, WindowEvent::CopyAllPressed);
+    EXPECT_EQ(window.clipboardTexts, std::vector<Text>{c.copied});
+  }
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+}
+
 TEST_F(EventsTest, RoomButtonLooksUpTheEditBoxText) {
   struct Case {
     Text edit;
@@ -91,6 +113,46 @@ TEST_F(EventsTest, RoomButtonLooksUpTheEditBoxText) {
     HandleWindowEvent(state_, window_, WindowEvent::RoomButtonClicked);
     EXPECT_EQ(RequestedTargets(), std::vector<std::string>{c.target});
     EXPECT_EQ(window_.roomEditText, c.edit);
+  }
+}
+
+TEST_F(EventsTest, CategoryAndPagingEventsAskTheSiteForTheirPage) {
+  // 按钮2, the pick in 组合框1, 上一页 and 下一页, each with two categories, the second one
+  // picked and its page 2 of 3 on show.
+  const std::string list = "/cache.php?m=LiveList&do=getLiveListByPage&gameId=2&tagAll=0&page=";
+  struct Case {
+    const char* name;
+    WindowEvent event;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {
+      {"the category button loads the category page", WindowEvent::CategoryButtonClicked, {"/g"}},
+      {"a pick in the combo asks for its category's first page",
+       WindowEvent::CategoryChosen,
+       {list + "1"}},
+      {"the previous page button asks for the page before",
+       WindowEvent::PreviousPagePressed,
+       {list + "1"}},
+      {"the next page button asks for the page after", WindowEvent::NextPagePressed, {list + "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    site().ClearRequests();
+    ProgramState state;
+    state.siteOrigin = site().Origin();
+    state.categoryIds = {"1", "2"};
+    state.categoryNames = {"a", "b"};
+    state.currentPage = 2;
+    state.totalPages = 3;
+    RecordingWindow window;
+    window.comboEntries = {"a", "b"};
+    window.selectedComboPosition = 1;
+    HandleWindowEvent(state, window, c.event);
+    EXPECT_EQ(RequestedTargets(), c.targets);
+    EXPECT_TRUE(window.messages.empty());
+    if (c.event == WindowEvent::CategoryChosen) {
+      EXPECT_EQ(window.labels[Label::CurrentCategory], "b");
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DirectoryPages.h"
@@ -140,11 +142,94 @@ TEST_F(CategoryLoaderTest, PagesThatDiffer) {
   }
 }
 
-TEST(CategoryPattern, IsExactlyTheSitesEntryForm) {
-  EXPECT_EQ(CategoryPattern(),
-            "<li class=\"game-list-item\" gid=\"(\\d+)\">\\s+<a target=\"_blank\" href=\".*?\" "
-            "class=\"pic new-clickstat\" report='(.*?)'>\\s+<img class=\"pic-img\" "
-            "data-original=\"(.*?)\" src=\"(.*?)\" onerror=\"(.*?)\" alt=\"(.*?)\"");
+TEST(CategoryPattern, ReadsTheSitesEntryFormAndNoOther) {
+  // One entry at a time in a block, read by the loader's own expression and flags: the id and
+  // the name it reads, or nothing.
+  const std::string li = "<li class=\"game-list-item\" gid=\"";
+  const std::string a =
+      "<a target=\"_blank\" href=\"/g/7\" class=\"pic new-clickstat\" report='r'>";
+  const std::string img =
+      "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"";
+  struct Case {
+    std::string name, entry;
+    std::optional<std::pair<Text, Text>> read;  // id and name
+  };
+  const std::vector<Case> cases = {
+      // Entries as the site writes them, and what may vary in them.
+      {"the site's form", li + "7\">\n" + a + "\n" + img + "seven\">", std::pair{"7", "seven"}},
+      {"any blanks between the tags", li + "7\"> \t\r\n " + a + "\r\n\t" + img + "seven\">",
+       std::pair{"7", "seven"}},
+      {"empty values",
+       li + "7\">\n<a target=\"_blank\" href=\"\" class=\"pic new-clickstat\" "
+            "report=''>\n<img class=\"pic-img\" data-original=\"\" src=\"\" "
+            "onerror=\"\" alt=\"\">",
+       std::pair{"7", ""}},
+      {"quotes of the other kind inside values",
+       li +
+           "7\">\n<a target=\"_blank\" href=\"/g/'7'\" class=\"pic new-clickstat\" "
+           "report='{\"id\":\"7\"}'>\n" +
+           img + "it's\">",
+       std::pair{"7", "it's"}},
+      {"upper-case tags and attributes",
+       "<LI CLASS=\"GAME-LIST-ITEM\" GID=\"7\">\n<A TARGET=\"_BLANK\" HREF=\"x\" CLASS=\"PIC "
+       "NEW-CLICKSTAT\" REPORT='r'>\n<IMG CLASS=\"PIC-IMG\" DATA-ORIGINAL=\"d\" SRC=\"s\" "
+       "ONERROR=\"o\" ALT=\"N\">",
+       std::pair{"7", "N"}},
+      {"a Chinese name (the page is UTF-8)", li + "7\">\n" + a + "\n" + img + "直播\">",
+       std::pair{"7", Cp936("直播")}},
+      {"more attributes after alt", li + "7\">\n" + a + "\n" + img + "n\" title=\"t\">",
+       std::pair{"7", "n"}},
+      {"a long id", li + "0012345678901234567890\">\n" + a + "\n" + img + "n\">",
+       std::pair{"0012345678901234567890", "n"}},
+      // Anything else is no entry.
+      {"no blank between li and a", li + "7\">" + a + "\n" + img + "n\">", std::nullopt},
+      {"no blank between a and img", li + "7\">\n" + a + img + "n\">", std::nullopt},
+      {"an id that is not digits", li + "7a\">\n" + a + "\n" + img + "n\">", std::nullopt},
+      {"an empty id", li + "\">\n" + a + "\n" + img + "n\">", std::nullopt},
+      {"an id in single quotes",
+       "<li class=\"game-list-item\" gid='7'>\n" + a + "\n" + img + "n\">", std::nullopt},
+      {"another li class", "<li class=\"game-list\" gid=\"7\">\n" + a + "\n" + img + "n\">",
+       std::nullopt},
+      {"another link class",
+       li + "7\">\n<a target=\"_blank\" href=\"x\" class=\"pic\" report='r'>\n" + img + "n\">",
+       std::nullopt},
+      {"attributes of the link in another order",
+       li + "7\">\n<a href=\"x\" target=\"_blank\" class=\"pic new-clickstat\" report='r'>\n" +
+           img + "n\">",
+       std::nullopt},
+      {"one more attribute in the link",
+       li +
+           "7\">\n<a target=\"_blank\" rel=\"x\" href=\"x\" class=\"pic new-clickstat\" "
+           "report='r'>\n" +
+           img + "n\">",
+       std::nullopt},
+      {"a report in double quotes",
+       li + "7\">\n<a target=\"_blank\" href=\"x\" class=\"pic new-clickstat\" report=\"r\">\n" +
+           img + "n\">",
+       std::nullopt},
+      {"a line break inside href",
+       li + "7\">\n<a target=\"_blank\" href=\"x\ny\" class=\"pic new-clickstat\" report='r'>\n" +
+           img + "n\">",
+       std::nullopt},
+      {"no alt",
+       li + "7\">\n" + a +
+           "\n<img class=\"pic-img\" data-original=\"d\" src=\"s\" "
+           "onerror=\"o\">",
+       std::nullopt},
+      {"an unclosed alt", li + "7\">\n" + a + "\n" + img + "n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CategoryResult result = ReadCategoryPage(Block(c.entry));
+    if (c.read) {
+      ASSERT_EQ(result.categories.size(), 1u);
+      EXPECT_EQ(result.categories[0].id, c.read->first);
+      EXPECT_EQ(result.categories[0].name, c.read->second);
+    } else {
+      EXPECT_TRUE(result.categories.empty());
+      EXPECT_EQ(result.readProblem, CategoryReadProblem::NoEntries);
+    }
+  }
 }
 
 }  // namespace

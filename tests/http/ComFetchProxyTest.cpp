@@ -90,17 +90,19 @@ TEST_F(ComFetchProxy, RealProxyWantsTheCredentials) {
     std::string user, password;
     std::optional<int> mode;
     bool completed;
-    int status;
+    int lowestStatus, highestStatus;  // the status the response may have
   };
+  // A proxy asks for credentials with 407; which refusal it gives for wrong ones is its own
+  // choice (tinyproxy says 401), so that row takes any client error.
   const std::vector<Case> cases = {
-      {"secure, no credentials: no tunnel", true, "", "", std::nullopt, false, 0},
-      {"secure, wrong password: no tunnel", true, "proxy-user", "wrong", std::nullopt, false, 0},
-      {"secure, mode 0: no tunnel", true, "proxy-user", "s3cret", 0, false, 0},
-      {"plain, no credentials: the proxy's refusal", false, "", "", std::nullopt, true, 407},
-      // tinyproxy answers wrong credentials with 401 rather than 407.
-      {"plain, wrong password: the proxy's refusal", false, "proxy-user", "wrong", 1, true, 401},
-      {"secure, right credentials", true, "proxy-user", "s3cret", std::nullopt, true, 200},
-      {"plain, right credentials", false, "proxy-user", "s3cret", 1, true, 200},
+      {"secure, no credentials: no tunnel", true, "", "", std::nullopt, false, 0, 0},
+      {"secure, wrong password: no tunnel", true, "proxy-user", "wrong", std::nullopt, false, 0, 0},
+      {"secure, mode 0: no tunnel", true, "proxy-user", "s3cret", 0, false, 0, 0},
+      {"plain, no credentials: the proxy's refusal", false, "", "", std::nullopt, true, 407, 407},
+      {"plain, wrong password: the proxy's refusal", false, "proxy-user", "wrong", 1, true, 400,
+       499},
+      {"secure, right credentials", true, "proxy-user", "s3cret", std::nullopt, true, 200, 200},
+      {"plain, right credentials", false, "proxy-user", "s3cret", 1, true, 200, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,8 +116,9 @@ TEST_F(ComFetchProxy, RealProxyWantsTheCredentials) {
     request.timeoutSeconds = 5;
     const ComResult result = ComFetch(request);
     EXPECT_EQ(result.completed, c.completed);
-    EXPECT_EQ(result.status, c.status);
-    if (c.status == 200) {
+    EXPECT_GE(result.status, c.lowestStatus);
+    EXPECT_LE(result.status, c.highestStatus);
+    if (c.lowestStatus == 200) {
       const demo::RecordedRequest sent = OnlyRequest();
       EXPECT_EQ(sent.secure, c.secure);
       EXPECT_EQ(sent.Header("Proxy-Authorization"), std::nullopt)

@@ -13,6 +13,7 @@
 #include "http/TransferLimits.h"
 #include "support/FixedAnswerServer.h"
 #include "support/LocalSite.h"
+#include "support/ServedPages.h"
 
 namespace quillane {
 namespace {
@@ -23,7 +24,7 @@ class ComFetchResponse : public LocalSiteTest {};
 
 TEST_F(ComFetchResponse, RefusedConnectionGivesNoResponse) {
   ComRequest request;
-  request.url = "https://127.0.0.1:1/engine/echo";
+  request.url = support::RefusingOrigin() + "/engine/echo";
   request.timeoutSeconds = 2;
   request.cookies = "a=1; b=deleted";
   const ComResult result = ComFetch(request);
@@ -33,6 +34,8 @@ TEST_F(ComFetchResponse, RefusedConnectionGivesNoResponse) {
   EXPECT_EQ(result.responseHeaders, "");
   EXPECT_EQ(result.cookies, "a=1") << "merged with nothing";
   EXPECT_EQ(result.responseCookies, "a=1");
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->kind, FailureKind::Refused);
 }
 
 TEST_F(ComFetchResponse, BodyOverTheLimitFailsTheExchange) {
@@ -222,6 +225,23 @@ TEST_F(ComFetchResponse, UntrustedCertificateIsAccepted) {
   EXPECT_EQ(result.status, 200);
   EXPECT_EQ(result.body, "status 200\n");
   EXPECT_EQ(TrustedCaFile(), "") << "the process's trust is left alone";
+}
+
+TEST_F(ComFetchResponse, CertificateForAnotherHostIsAccepted) {
+  // A certificate from the trusted authority, but for another host name: the first engine
+  // refuses it, while this one ignores certificate errors, the host name among them.
+  site().PresentCertificateFor("other.invalid");
+  const InetResult refused = InetFetch(At("/engine/status"));
+  ASSERT_TRUE(refused.failure.has_value());
+  EXPECT_EQ(refused.failure->kind, FailureKind::Tls);
+  EXPECT_TRUE(site().Requests().empty());
+
+  const ComResult result = ComFetch(At("/engine/status"));
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(result.failure, std::nullopt);
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(result.body, "status 200\n");
+  EXPECT_EQ(site().Requests().size(), 1u);
 }
 
 }  // namespace

@@ -2,74 +2,47 @@
 // short by asking for a one-second time-out; the rule itself (-1, below 1, N seconds) is a table
 // in the request tests.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <climits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "http/ComFetch.h"
 #include "support/LocalSite.h"
+#include "support/SilentServer.h"
 
 namespace quillane {
 namespace {
 
 using support::LocalSiteTest;
 
-// A listening socket that never accepts: the kernel completes the TCP handshake, and then
-// nothing is ever read or written.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("silent listener: cannot listen");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { ::close(fd_); }
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-
-  std::string Origin(bool secure) const {
-    return std::string(secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
-  }
-
- private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-};
-
 class ComFetchTimeout : public LocalSiteTest {};
 
-void ExpectNoResponse(const ComResult& result) {
+// No response, ended by the time-out whose reason names `limit` ("the connect limit", "the idle
+// limit").
+void ExpectNoResponse(const ComResult& result, const std::string& limit) {
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.responseHeaders, "");
   EXPECT_EQ(result.responseCookies, "");
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->kind, FailureKind::Timeout);
+  EXPECT_TRUE(result.failure->reason.ends_with(" (" + limit + ")")) << result.failure->reason;
 }
 
 TEST_F(ComFetchTimeout, SilentServerEndsTheExchange) {
-  SilentListener silent;
+  // The handshake belongs to the connection: its silence ends at the connect limit; after a
+  // connection the silence ends at the idle limit. The one time-out sets both.
+  support::SilentServer silent;
   for (const bool secure : {true, false}) {
     SCOPED_TRACE(secure ? "TLS handshake unanswered" : "request unanswered");
     ComRequest request;
     request.url = silent.Origin(secure) + "/page";
     request.timeoutSeconds = 1;
-    ExpectNoResponse(ComFetch(request));
+    ExpectNoResponse(ComFetch(request), secure ? "the connect limit" : "the idle limit");
   }
 }
 
@@ -90,18 +63,21 @@ TEST_F(ComFetchTimeout, BodyThatStopsEndsTheExchange) {
   ComRequest request;
   request.url = At("/engine/stall");
   request.timeoutSeconds = 1;
-  ExpectNoResponse(ComFetch(request));
+  const ComResult result = ComFetch(request);
+  ExpectNoResponse(result, "the idle limit");
+  EXPECT_EQ(result.failure->reason, "no data arrived for 1 s (the idle limit)");
   EXPECT_EQ(site().Requests().size(), 1u);
 }
 
 TEST_F(ComFetchTimeout, TimeOutIsTheLongestWaitNotTheWholeExchange) {
-  // Six pieces 400 ms apart: longer in all than the one-second time-out, never a second silent.
+  // Twenty pieces 100 ms apart: twice the one-second time-out in all, but never silent for
+  // more than a tenth of it, so a busy machine has 900 ms of margin on every wait.
   site().Route("", "/t/paced", [](const demo::DemoRequest&) {
     demo::DemoResponse response;
-    response.contentLength = 6;
-    response.pieceDelay = std::chrono::milliseconds(400);
+    response.contentLength = 20;
+    response.pieceDelay = std::chrono::milliseconds(100);
     response.piece = [](std::size_t index) -> std::optional<std::string> {
-      if (index >= 6) return std::nullopt;
+      if (index >= 20) return std::nullopt;
       return std::string(1, static_cast<char>('a' + index));
     };
     return response;
@@ -113,7 +89,7 @@ TEST_F(ComFetchTimeout, TimeOutIsTheLongestWaitNotTheWholeExchange) {
     request.timeoutSeconds = seconds;
     const ComResult result = ComFetch(request);
     ASSERT_TRUE(result.completed);
-    EXPECT_EQ(result.body, "abcdef");
+    EXPECT_EQ(result.body, "abcdefghijklmnopqrst");
   }
 }
 

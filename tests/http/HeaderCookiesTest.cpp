@@ -101,8 +101,9 @@ TEST(MergeCookies, ReceivedItemsReplaceSentOnesOfTheSameName) {
   }
 }
 
-TEST(MergeCookies, ManyItemsStayLinear) {
-  // A hostile response may set very many cookies; the merge must not go quadratic.
+TEST(MergeCookies, ManyItemsKeepTheirOrderAndTheSentOnesComeLast) {
+  // A hostile response may set very many cookies. This checks the merge's result for them; how
+  // its time grows with their number is measured by bench_header_cookies (a linear fit).
   std::string received;
   for (int i = 0; i < 200000; ++i)
     received += "k" + std::to_string(i) + "=v; ";

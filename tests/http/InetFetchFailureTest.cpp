@@ -6,6 +6,7 @@
 #include "http/TlsTrust.h"
 #include "support/ClosedPort.h"
 #include "support/LocalSite.h"
+#include "support/ServedPages.h"
 
 namespace quillane {
 namespace {
@@ -14,8 +15,9 @@ using support::LocalSiteTest;
 
 class InetFetchFailure : public LocalSiteTest {
  protected:
-  // Checks the outputs of an exchange that got no response, with cookies supplied.
-  void ExpectFailed(const std::string& url) {
+  // Checks the outputs of an exchange that got no response, with cookies supplied, and gives
+  // them for the checks of the failure.
+  InetResult ExpectFailed(const std::string& url) {
     InetRequest request;
     request.url = url;
     request.cookies = "a=1";
@@ -30,17 +32,29 @@ class InetFetchFailure : public LocalSiteTest {
     // The request was built before the connection failed: its outputs are written.
     EXPECT_NE(result.extraHeaders.find("Referer: " + url), std::string::npos);
     EXPECT_EQ(result.postBytes, "x");
+    EXPECT_TRUE(result.failure.has_value());
+    return result;
+  }
+
+  // The kind of failure the exchange ended with; FailureKind::Other when it names none.
+  static FailureKind KindOf(const InetResult& result) {
+    return result.failure ? result.failure->kind : FailureKind::Other;
   }
 };
 
 TEST_F(InetFetchFailure, ConnectionRefused) {
   const support::ClosedPort closed;
-  ExpectFailed("https://127.0.0.1:" + std::to_string(closed.Port()) + "/lpl");
-  ExpectFailed("http://127.0.0.1:" + std::to_string(closed.Port()) + "/lpl");
+  for (const char* scheme : {"https", "http"}) {
+    SCOPED_TRACE(scheme);
+    const InetResult result = ExpectFailed(
+        std::string(scheme) + "://127.0.0.1:" + std::to_string(closed.Port()) + "/lpl");
+    EXPECT_EQ(KindOf(result), FailureKind::Refused);
+  }
 }
 
 TEST_F(InetFetchFailure, NameNotResolved) {
-  ExpectFailed("https://quillane-no-such-host.invalid/lpl");
+  // The name fails in this machine's resolver; no query goes out to a name server.
+  EXPECT_EQ(KindOf(ExpectFailed(support::UnresolvableOrigin() + "/lpl")), FailureKind::Unresolved);
 }
 
 TEST_F(InetFetchFailure, HostsNoResolverKnows) {
@@ -72,6 +86,35 @@ TEST_F(InetFetchFailure, CertificateRejected) {
   EXPECT_TRUE(site().Requests().empty());
   SetTrustedCaFile(site().CaFile());
   EXPECT_TRUE(InetFetch(At("/lpl")).completed);
+}
+
+TEST_F(InetFetchFailure, CertificateForAnotherHostIsRefused) {
+  // Each certificate comes from the authority the engine trusts, so only the host names it was
+  // issued for decide: the address's host must be one of them.
+  struct Case {
+    const char* issuedFor;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"other.invalid", false},
+      {"localhost", false},  // the same machine, but not the host the address names
+      {"127.0.0.2", false},
+      {"127.0.0.1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.issuedFor);
+    site().ClearRequests();
+    site().PresentCertificateFor(c.issuedFor);
+    if (c.accepted) {
+      const InetResult result = InetFetch(At("/lpl"));
+      EXPECT_TRUE(result.completed);
+      EXPECT_EQ(result.failure, std::nullopt);
+      EXPECT_EQ(site().Requests().size(), 1u);
+    } else {
+      EXPECT_EQ(KindOf(ExpectFailed(At("/lpl"))), FailureKind::Tls);
+      EXPECT_TRUE(site().Requests().empty()) << "nothing is sent to a host that is not the one";
+    }
+  }
 }
 
 TEST_F(InetFetchFailure, TlsToAPlainServer) {

@@ -1,16 +1,14 @@
 // The limits every exchange runs under: a dead server or an endless body ends as a failure.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <string>
 #include <thread>
 
 #include "http/InetFetch.h"
 #include "http/TransferLimits.h"
 #include "support/LocalSite.h"
+#include "support/SilentServer.h"
 
 namespace quillane {
 namespace {
@@ -25,6 +23,15 @@ class InetFetchLimits : public LocalSiteTest {
     limits.maxBodyBytes = maxBody;
     SetTransferLimits(limits);
   }
+
+  // The exchange ended at a time-out, and the reason names the limit (" (the connect limit)",
+  // " (the idle limit)") that ended it.
+  static void ExpectEndedAt(const InetResult& result, const std::string& limit) {
+    EXPECT_FALSE(result.completed);
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure->kind, FailureKind::Timeout);
+    EXPECT_TRUE(result.failure->reason.ends_with(" (" + limit + ")")) << result.failure->reason;
+  }
 };
 
 TEST_F(InetFetchLimits, DefaultsAreFinite) {
@@ -35,36 +42,14 @@ TEST_F(InetFetchLimits, DefaultsAreFinite) {
   EXPECT_EQ(limits.maxRedirects, 10);
 }
 
-// A port whose connections the kernel completes but nobody ever accepts or answers.
-class SilentPort {
- public:
-  SilentPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 8);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPort() { ::close(fd_); }
-  std::uint16_t Port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-};
-
 TEST_F(InetFetchLimits, TlsHandshakeThatNeverAnswersEndsAtTheConnectTimeout) {
   TransferLimits limits;
   limits.connectTimeout = std::chrono::milliseconds(500);
   limits.idleTimeout = std::chrono::minutes(5);  // not the limit that ends it
   SetTransferLimits(limits);
-  const SilentPort silent;
-  const InetResult result = InetFetch("https://127.0.0.1:" + std::to_string(silent.Port()) + "/");
-  EXPECT_FALSE(result.completed);
+  support::SilentServer silent;
+  const InetResult result = InetFetch(silent.Origin(true) + "/");
+  ExpectEndedAt(result, "the connect limit");
   EXPECT_EQ(result.responseHeaders, "");
 }
 
@@ -73,15 +58,16 @@ TEST_F(InetFetchLimits, ConnectedServerThatNeverAnswersEndsAtTheIdleLimit) {
   limits.connectTimeout = std::chrono::minutes(5);  // not the limit that ends it
   limits.idleTimeout = std::chrono::milliseconds(500);
   SetTransferLimits(limits);
-  const SilentPort silent;
-  const InetResult result = InetFetch("http://127.0.0.1:" + std::to_string(silent.Port()) + "/");
-  EXPECT_FALSE(result.completed);
+  support::SilentServer silent;
+  const InetResult result = InetFetch(silent.Origin(false) + "/");
+  ExpectEndedAt(result, "the idle limit");
+  EXPECT_EQ(result.failure->reason, "no data arrived for 500 ms (the idle limit)");
 }
 
 TEST_F(InetFetchLimits, ServerThatStopsSendingFailsTheExchange) {
   Shorten(std::chrono::seconds(1), 1024 * 1024);
   const InetResult result = InetFetch(At("/engine/stall"));
-  EXPECT_FALSE(result.completed);
+  ExpectEndedAt(result, "the idle limit");
   EXPECT_EQ(result.body, "") << "a part of a body is not handed out as the body";
   EXPECT_EQ(result.responseHeaders, "");
 }
@@ -93,7 +79,7 @@ TEST_F(InetFetchLimits, ServerThatNeverAnswersFailsTheExchange) {
     return demo::HtmlResponse(200, "too late");
   });
   const InetResult result = InetFetch(At("/silent"));
-  EXPECT_FALSE(result.completed);
+  ExpectEndedAt(result, "the idle limit");
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(site().Requests().size(), 1u) << "the request itself went out";
 }

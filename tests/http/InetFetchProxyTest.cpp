@@ -94,6 +94,8 @@ TEST_F(InetFetchProxy, PlainAddressProxyDoesNotCarryTheSecureHop) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0].Header("Via").has_value());
   EXPECT_TRUE(requests[1].secure);
+  // The plain hop went through the proxy, the secure one did not.
+  EXPECT_TRUE(LogHas(proxy, "): GET " + request.url + " HTTP/1.1")) << proxy.Log();
   EXPECT_FALSE(LogHas(proxy, "): CONNECT ")) << proxy.Log();
 }
 

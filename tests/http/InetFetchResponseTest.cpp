@@ -54,21 +54,35 @@ TEST_F(InetFetchResponse, HeaderBlockBeyondFiveThousandBytesArrivesWithItsCookie
   }
 }
 
-TEST_F(InetFetchResponse, HeaderLinesBeyondLibcurlsLimitFailTheExchange) {
-  // libcurl takes a header line of up to 100 KiB and a header block of up to 300 KiB; past
-  // either it ends the transfer, and the exchange counts as failed.
-  const InetResult longLine =
-      InetFetch(At("/engine/long-line?bytes=" + std::to_string(200 * 1024)));
-  EXPECT_FALSE(longLine.completed);
-  EXPECT_EQ(longLine.responseHeaders, "");
-  EXPECT_EQ(longLine.body, "");
-  const InetResult hugeBlock =
-      InetFetch(At("/engine/big-headers?bytes=" + std::to_string(400 * 1024)));
-  EXPECT_FALSE(hugeBlock.completed);
-  EXPECT_EQ(hugeBlock.responseHeaders, "");
+TEST_F(InetFetchResponse, HeaderLinesPastTheReadersLimitFailTheExchangeWhole) {
+  // The header reader has a limit of its own, far below 10 MB and far above what a site sends;
+  // past it the exchange fails as a whole: no part of the header block, no cookie set before the
+  // long part and no body is handed out. The sizes stay clear of the reader's exact numbers.
+  constexpr std::size_t kTenMegabytes = 10u << 20;
+  site().Route("", "/t/cookie-then-long-line", [](const demo::DemoRequest&) {
+    demo::DemoResponse response = demo::HtmlResponse(200, "after the headers\n");
+    response.headerLines = {"Set-Cookie: early=1; path=/",
+                            "X-Long: " + std::string(kTenMegabytes, 'l')};
+    return response;
+  });
+  for (const std::string& path : {"/engine/long-line?bytes=" + std::to_string(kTenMegabytes),
+                                  "/engine/big-headers?bytes=" + std::to_string(kTenMegabytes),
+                                  std::string("/t/cookie-then-long-line")}) {
+    SCOPED_TRACE(path);
+    const InetResult result = InetFetch(At(path));
+    EXPECT_FALSE(result.completed);
+    EXPECT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.responseHeaders, "");
+    EXPECT_EQ(result.responseCookies, "");
+    EXPECT_EQ(result.body, "");
+  }
 
-  const InetResult fits = InetFetch(At("/engine/long-line?bytes=" + std::to_string(90 * 1024)));
+  // A line of 8 KiB, as long as the longest a server commonly takes, arrives whole.
+  const InetResult fits = InetFetch(At("/engine/long-line?bytes=8192"));
   EXPECT_TRUE(fits.completed);
+  EXPECT_NE(fits.responseHeaders.find("\r\nX-Long: " + std::string(8192, 'l') + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(fits.body, "one long header\n");
 }
 
 TEST_F(InetFetchResponse, BodyArrivesWholeWhateverItHolds) {

@@ -328,22 +328,6 @@ TEST_F(HostileLiveList, NumbersAtTheEdges) {
   }
 }
 
-TEST_F(HostileLiveList, PagingAtTheLargestPage) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
-  window.comboEntries = {"c"};
-  window.selectedComboPosition = 0;
-  state.currentPage = std::numeric_limits<std::int32_t>::max();
-  state.totalPages = std::numeric_limits<std::int32_t>::max();
-  HandleWindowEvent(
-      state, window,
-      WindowEvent::NextPagePressed);  // the last page: only the message, nothing fetched
-  EXPECT_EQ(window.messages, Texts{Cp936("人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ")});
-  EXPECT_EQ(
-      LiveListAddress("https://o", 1, std::int64_t{state.currentPage} + 1),
-      "https://o/cache.php?m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=2147483648");
-}
-
 // Numbers whose size matters on the wire: the room text and the category id go into addresses.
 class HostileNumbersOnTheWire : public support::LocalSiteTest {
  protected:
@@ -364,6 +348,25 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitRoomNumberIsAskedForAsTyped) {
   HandleWindowEvent(state, window, WindowEvent::RoomButtonClicked);
   EXPECT_EQ(OnlyRequest().target, "/12345678901234567890");
   EXPECT_EQ(window.sourceRows, (Rows{{"a", kAlAddress}}));
+}
+
+TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt) {
+  state.categoryIds = {"1"};
+  state.categoryNames = {"c"};
+  window.comboEntries = {"c"};
+  window.selectedComboPosition = 0;
+  state.currentPage = std::numeric_limits<std::int32_t>::max();
+  state.totalPages = std::numeric_limits<std::int32_t>::max();
+  // The last page: only the message, nothing fetched.
+  HandleWindowEvent(state, window, WindowEvent::NextPagePressed);
+  EXPECT_EQ(window.messages, Texts{Cp936("人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ")});
+  EXPECT_TRUE(site().Requests().empty());
+  // Counters that differ let the step go on: the page after the largest is asked for as it is,
+  // not wrapped round to a negative page.
+  state.totalPages = 1;
+  HandleWindowEvent(state, window, WindowEvent::NextPagePressed);
+  EXPECT_EQ(OnlyRequest().Query(),
+            "m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=2147483648");
 }
 
 TEST_F(HostileNumbersOnTheWire, ATwentyDigitCategoryIdAsksForTheLargestId) {

@@ -35,6 +35,7 @@ enum class Fault {
   HugeHeaderLine,        // the page after a header line of 10 MB
   BodyOverLimit,         // the page, padded past the body limit
   UntrustedCertificate,  // the site's certificate is not the one the engine trusts
+  AnotherHost,           // a certificate of the trusted authority, for another host name
   None,                  // the page as it is
 };
 
@@ -126,6 +127,11 @@ class OperationFault : public support::LocalSiteTest {
   // the origin the operations are to use.
   std::string Arrange(Fault fault) {
     SetTrustedCaFile(site().CaFile());
+    if (fault == Fault::AnotherHost) {
+      site().PresentCertificateFor("other.invalid");
+    } else {
+      site().PresentOwnCertificate();
+    }
     for (const auto& [path, body] : {std::pair{"/r", kRoomPage}, std::pair{"/g", kCategoryPage},
                                      std::pair{"/cache.php", kLiveList}}) {
       site().Route("", path, [fault, page = std::string(body)](const demo::DemoRequest& request) {
@@ -272,6 +278,7 @@ const FaultCase kCases[] = {
     {"body over the size limit", Fault::BodyOverLimit, FailureKind::TooLarge,
      FailureKind::TooLarge},
     {"untrusted certificate", Fault::UntrustedCertificate, FailureKind::Tls, std::nullopt},
+    {"certificate for another host", Fault::AnotherHost, FailureKind::Tls, std::nullopt},
     {"a sound site", Fault::None, std::nullopt, std::nullopt},
 };
 
@@ -314,7 +321,9 @@ TEST_F(OperationFault, SilentSiteEndsTheFirstEnginesOperationsAtTheLimits) {
     CheckRoomLookup(fault, FailureKind::Timeout);
     CheckCategoryLoad(fault, FailureKind::Timeout);
   }
-  EXPECT_EQ(silent_.Accepted(), 4);
+  // The server counts a connection when its accept loop takes it, which may be after the
+  // client has given up on it.
+  EXPECT_EQ(silent_.WaitForAccepted(4, std::chrono::seconds(30)), 4);
   CheckRoomLookup(Fault::None, std::nullopt);
   CheckCategoryLoad(Fault::None, std::nullopt);
 }
@@ -323,7 +332,7 @@ TEST_F(OperationFault, SilentSiteEndsTheCategoryChoiceAtTheSecondEnginesTimeOut)
   // The live list's engine always waits its fixed 15 s for a silent site: one wait here
   // stands for every live-list operation, which all fetch through the same call.
   CheckCategoryChoice(Fault::Silent, FailureKind::Timeout);
-  EXPECT_EQ(silent_.Accepted(), 1);
+  EXPECT_EQ(silent_.WaitForAccepted(1, std::chrono::seconds(30)), 1);
   CheckCategoryChoice(Fault::None, std::nullopt);
 }
 

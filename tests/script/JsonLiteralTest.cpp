@@ -188,7 +188,9 @@ TEST(JsonLiteral, SizeLimit) {
   EXPECT_EQ(document.ToJson(), "null");
 }
 
-TEST(JsonLiteral, LargeObjectsStayLinearAndKeepOrder) {
+TEST(JsonLiteral, LargeObjectsKeepEveryMemberInOrder) {
+  // A repeated name keeps its first place and takes the last value. How the parse's time grows
+  // with the number of members is measured by bench_json_document (a linear fit).
   std::string text = "{";
   for (int i = 0; i < 100000; ++i)
     text += "k" + std::to_string(i) + ":" + std::to_string(i) + ",";

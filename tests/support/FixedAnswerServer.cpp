@@ -1,13 +1,14 @@
 #include "FixedAnswerServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "support/LoopbackSocket.h"
 
@@ -15,13 +16,17 @@ namespace quillane::support {
 
 FixedAnswerServer::FixedAnswerServer(std::string answer) : answer_(std::move(answer)) {
   listenFd_ = BindLoopback(8, port_, "fixed answer server");
+  if (::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+    ::close(listenFd_);
+    throw std::runtime_error("fixed answer server: no pipe");
+  }
   thread_ = std::thread([this] { Serve(); });
 }
 
 FixedAnswerServer::~FixedAnswerServer() {
-  stopping_ = true;
-  ::shutdown(listenFd_, SHUT_RDWR);  // wakes the accept
+  ::close(wakeFds_[1]);  // the read end becomes readable: Serve returns
   thread_.join();
+  ::close(wakeFds_[0]);
   ::close(listenFd_);
 }
 
@@ -29,30 +34,47 @@ std::string FixedAnswerServer::Url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/";
 }
 
-// One connection at a time: the tests make their exchanges one after the other. A connection
-// left idle for a moment gives way to the next one.
+// Every connection stays open, however long it is idle, until the client closes it, sends more
+// than a request head could hold, or the server goes: a client that keeps its connection for a
+// later request (and a run slowed by the sanitizers) must find it there. One thread serves all
+// of them, so a second client is answered while the first still holds its connection.
 void FixedAnswerServer::Serve() {
-  while (!stopping_) {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    ++accepted_;
-    std::string received;
-    char buffer[4096];
-    bool open = true;
-    while (open && !stopping_) {
-      pollfd ready{fd, POLLIN, 0};
-      if (::poll(&ready, 1, 200) <= 0) break;
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(got));
-      if (received.size() > 64 * 1024) break;
-      for (std::size_t end; open && (end = received.find("\r\n\r\n")) != std::string::npos;) {
-        received.erase(0, end + 4);
-        open = ::write(fd, answer_.data(), answer_.size()) == static_cast<ssize_t>(answer_.size());
+  std::map<int, std::string> received;  // open connection -> bytes not yet answered
+  for (;;) {
+    std::vector<pollfd> entries = {{wakeFds_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+    for (const auto& [fd, bytes] : received)
+      entries.push_back({fd, POLLIN, 0});
+    if (::poll(entries.data(), entries.size(), -1) < 0) continue;
+    if (entries[0].revents != 0) break;
+    if (entries[1].revents & POLLIN) {
+      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        ++accepted_;
+        received[fd];
       }
     }
-    ::close(fd);
+    for (std::size_t i = 2; i < entries.size(); ++i) {
+      if (entries[i].revents == 0) continue;
+      const int fd = entries[i].fd;
+      std::string& bytes = received[fd];
+      char buffer[4096];
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      bool open = got > 0;
+      if (open) bytes.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t end; open && (end = bytes.find("\r\n\r\n")) != std::string::npos;) {
+        bytes.erase(0, end + 4);
+        // A client gone meanwhile must end the connection, not the test program.
+        open = ::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(answer_.size());
+      }
+      if (!open || bytes.size() > 64 * 1024) {
+        ::close(fd);
+        received.erase(fd);
+      }
+    }
   }
+  for (const auto& [fd, bytes] : received)
+    ::close(fd);
 }
 
 }  // namespace quillane::support

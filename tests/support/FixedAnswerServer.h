@@ -2,7 +2,7 @@
 
 // A plain HTTP server on 127.0.0.1 that answers every request with the same bytes, exactly as
 // given (also bytes the local site would never send, such as header lines ending in LF alone),
-// keeps the connection open between requests and counts the connections it accepts.
+// keeps each connection open until the client closes it and counts the connections it accepts.
 
 #include <atomic>
 #include <cstdint>
@@ -27,8 +27,8 @@ class FixedAnswerServer {
 
   std::string answer_;
   int listenFd_ = -1;
+  int wakeFds_[2] = {-1, -1};  // a pipe whose write end the destructor closes to end Serve
   std::uint16_t port_ = 0;
-  std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
   std::thread thread_;
 };

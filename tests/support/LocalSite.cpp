@@ -16,6 +16,7 @@ demo::DemoSite& LocalSite() {
 void LocalSiteTest::SetUp() {
   site().ClearRequests();
   site().ResetRoutes();
+  site().PresentOwnCertificate();
   SetTrustedCaFile(site().CaFile());
   SetTransferLimits(TransferLimits{});
   ForgetStoredCookies();
@@ -23,6 +24,7 @@ void LocalSiteTest::SetUp() {
 
 void LocalSiteTest::TearDown() {
   site().ResetRoutes();
+  site().PresentOwnCertificate();
   SetTransferLimits(TransferLimits{});
   ForgetStoredCookies();
 }

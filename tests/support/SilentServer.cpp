@@ -30,6 +30,12 @@ std::string SilentServer::Origin(bool secure) const {
   return std::string(secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
+int SilentServer::WaitForAccepted(int count, std::chrono::milliseconds deadline) {
+  std::unique_lock lock(acceptedMutex_);
+  acceptedChanged_.wait_for(lock, deadline, [&] { return accepted_ >= count; });
+  return accepted_;
+}
+
 // Polls in short steps so that the destructor is never kept waiting.
 void SilentServer::AcceptLoop() {
   while (!stopping_) {
@@ -37,9 +43,15 @@ void SilentServer::AcceptLoop() {
     if (::poll(&entry, 1, 50) <= 0) continue;
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    ++accepted_;
-    const std::lock_guard lock(heldMutex_);
-    held_.push_back(fd);
+    {
+      const std::lock_guard lock(heldMutex_);
+      held_.push_back(fd);
+    }
+    {
+      const std::lock_guard lock(acceptedMutex_);
+      ++accepted_;
+    }
+    acceptedChanged_.notify_all();
   }
 }
 

@@ -5,6 +5,8 @@
 // own time-outs (for TLS already the handshake goes unanswered).
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,6 +27,9 @@ class SilentServer {
   std::string Origin(bool secure) const;
   // Connections accepted so far.
   int Accepted() const { return accepted_; }
+  // Waits until at least `count` connections were accepted or `deadline` has passed, and gives
+  // the number accepted then. The deadline only bounds a wait for a count that never comes.
+  int WaitForAccepted(int count, std::chrono::milliseconds deadline);
 
  private:
   void AcceptLoop();
@@ -33,6 +38,8 @@ class SilentServer {
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> accepted_{0};
+  std::mutex acceptedMutex_;
+  std::condition_variable acceptedChanged_;
   std::mutex heldMutex_;
   std::vector<int> held_;  // accepted sockets, closed when the server goes
   std::thread thread_;

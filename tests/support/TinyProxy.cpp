@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,35 +18,58 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/LoopbackSocket.h"
+
 extern char** environ;
 
 namespace quillane::support {
 namespace {
 
+// A port that was free a moment ago; someone else may take it before the proxy binds it, which
+// the start notices and answers with another port.
 std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) ::close(fd);
-    throw std::runtime_error("tinyproxy: no free port");
-  }
-  ::close(fd);
-  return ntohs(address.sin_port);
+  std::uint16_t port = 0;
+  ::close(BindLoopback(0, port, "tinyproxy's port"));
+  return port;
 }
 
-bool Accepts(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
+// The inode of the socket listening on 127.0.0.1:`port`, as /proc/net/tcp lists it; empty when
+// none listens there.
+std::string ListeningInode(std::uint16_t port) {
+  char local[16];
+  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >>
+        timeout >> inode;
+    if (address == local && state == "0A") return inode;  // 0A: LISTEN
+  }
+  return {};
+}
+
+// True when the process `pid` holds the socket listening on 127.0.0.1:`port`: an answer on the
+// port could come from another program that took it, this one cannot.
+bool HoldsListener(pid_t pid, std::uint16_t port) {
+  const std::string inode = ListeningInode(port);
+  if (inode.empty()) return false;
+  const std::string wanted = "socket:[" + inode + "]";
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored).string() == wanted) return true;
+  }
+  return false;
+}
+
+// True once the child `pid` has ended, which reaps it.
+bool Ended(pid_t pid) {
+  int status = 0;
+  return ::waitpid(pid, &status, WNOHANG) != 0;
 }
 
 }  // namespace
@@ -56,15 +80,37 @@ TinyProxy::TinyProxy(const std::string& basicAuthUser, const std::string& basicA
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quillane-proxy-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("tinyproxy: directory");
   directory_ = pattern;
-  port_ = FreePort();
+  // A proxy that cannot bind its port (another program took it meanwhile) ends at once; it is
+  // started again on another port.
+  std::string failure = "tinyproxy: ended at once on every port it was given";
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = FreePort();
+    Spawn(basicAuthUser, basicAuthPassword);
+    bool ended = false;
+    for (int poll = 0; poll < 200; ++poll) {
+      if (HoldsListener(pid_, port_)) return;
+      if ((ended = Ended(pid_))) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (!ended) {
+      failure = "tinyproxy: runs but did not listen on port " + std::to_string(port_);
+      break;  // starting it again would not help
+    }
+    pid_ = -1;
+  }
+  Shutdown();
+  throw std::runtime_error(failure);
+}
+
+void TinyProxy::Spawn(const std::string& basicAuthUser, const std::string& basicAuthPassword) {
   const std::string config = directory_ + "/tinyproxy.conf";
-  std::ofstream(config) << "Port " << port_ << "\n"
-                        << "Listen 127.0.0.1\n"
-                        << "Timeout 60\n"
-                        << "MaxClients 20\n"
-                        << "LogLevel Connect\n"
-                        << "LogFile \"" << directory_ << "/tinyproxy.log\"\n"
-                        << "Allow 127.0.0.1\n";
+  std::ofstream(config, std::ios::trunc) << "Port " << port_ << "\n"
+                                         << "Listen 127.0.0.1\n"
+                                         << "Timeout 60\n"
+                                         << "MaxClients 20\n"
+                                         << "LogLevel Connect\n"
+                                         << "LogFile \"" << directory_ << "/tinyproxy.log\"\n"
+                                         << "Allow 127.0.0.1\n";
   if (!basicAuthUser.empty()) {
     std::ofstream(config, std::ios::app)
         << "BasicAuth " << basicAuthUser << " " << basicAuthPassword << "\n";
@@ -84,14 +130,9 @@ TinyProxy::TinyProxy(const std::string& basicAuthUser, const std::string& basicA
   if (spawned != 0) {
     pid_ = -1;
     std::filesystem::remove_all(directory_);
+    directory_.clear();
     throw std::runtime_error("tinyproxy: cannot start (is tinyproxy installed?)");
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (Accepts(port_)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  Shutdown();
-  throw std::runtime_error("tinyproxy: did not come up on port " + std::to_string(port_));
 }
 
 TinyProxy::~TinyProxy() {

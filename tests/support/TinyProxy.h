@@ -2,7 +2,9 @@
 
 // A real forward proxy for tests: tinyproxy started on a free port of 127.0.0.1 with a
 // configuration of our own, logging every connection so that a test can tell what went
-// through it. Stopped when the object goes.
+// through it. It counts as up once the proxy's own process holds the listening socket; a proxy
+// that lost its port to another program is started again on another. Stopped when the object
+// goes.
 
 #include <sys/types.h>
 
@@ -29,6 +31,8 @@ class TinyProxy {
   std::string Log() const;
 
  private:
+  // Writes the configuration for port_ and starts the proxy; throws when it cannot start.
+  void Spawn(const std::string& basicAuthUser, const std::string& basicAuthPassword);
   void Shutdown();
 
   std::string directory_;

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "text/CodePage.h"
 #include "text/Literals.h"
 #include "text/UnescapeUnicode.h"
 
@@ -116,25 +115,24 @@ TEST(UnescapeUnicodeTest, ApostrophesAfterTheEuroSignComeBack) {
 }
 
 TEST(UnescapeUnicodeTest, TextWithoutEscapesComesBackAsTheConverterReadsIt) {
-  struct Plain {
-    const char* name;
-    Text input;
+  // The bytes pinned: a character comes back as it was (glibc's CP936 reads these characters
+  // alike), and what the code page cannot read becomes one "?".
+  const Case cases[] = {
+      {"a pair whose trail byte is a letter", "\x81\x41z", "\x81\x41z"},  // U+4E04
+      {"a lead byte before a control character", "a\x81\x09z", "a?\x09z"},
+      {"a lead byte at the end", "ab\x81", "ab?"},
+      {"byte 0x80", "a\x80z", "a\x80z"},  // the euro sign
+      {"byte 0xFF", "\xFFz", "?z"},
+      {"a pair without a character", "\xA2\xA0z", "?z"},
+      {"runs of both kinds",
+       "ab\xD6\xB1\xB2\xA5"
+       "cd\xD6\xD0"
+       "e",
+       "ab\xD6\xB1\xB2\xA5"
+       "cd\xD6\xD0"
+       "e"},  // ab直播cd中e
   };
-  const Plain cases[] = {
-      {"a pair whose trail byte is a letter", "\x81\x41z"},
-      {"a lead byte before a control character", "a\x81\x09z"},
-      {"a lead byte at the end", "ab\x81"},
-      {"byte 0x80", "a\x80z"},
-      {"byte 0xFF", "\xFFz"},
-      {"a pair without a character", "\xA2\xA0z"},
-      {"runs of both kinds", "ab" + Cp936("直播") + "cd" + Cp936("中") + "e"},
-  };
-  for (const Plain& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(UnescapeUnicode(c.input), WideToCodePage(GbkToWide(c.input)));
-  }
-  EXPECT_EQ(UnescapeUnicode("\xFFz"), "?z");
-  EXPECT_EQ(UnescapeUnicode("ab\x81"), "ab?");
+  RunCases(std::begin(cases), std::end(cases), UnescapeUnicode);
 }
 
 TEST(UnescapeUnicodeTest, InputEndsAtItsFirstZeroByte) {
