@@ -18,29 +18,10 @@
 
 namespace {
 
-// The live room's page, as the site at `origin` serves it, grown to 1 MiB by more of its own
-// kind of markup before the player.
-std::string OneMebibyteRoomPage(std::string_view origin) {
-  const quillane::demo::DemoRoom& room = *quillane::demo::FindRoom("100100");
-  std::string page = quillane::demo::RoomPage(room, origin);
-  const std::size_t player = page.find("<script data-fixed");
-  std::string padding;
-  const std::string line =
-      "<li class=\"rec-item\"><a href=\"/700001\" "
-      "title=\"今晚不下播\"><span>主播</span></a></li>\r\n";
-  while (page.size() + padding.size() < (1u << 20))
-    padding += line;
-  page.insert(player, padding);
-  return page;
-}
-
 quillane::demo::DemoSite& Site() {
   static const std::unique_ptr<quillane::demo::DemoSite> site = [] {
+    // The site serves the 1 MiB page of room 100100 at /bench-1mib.
     auto started = std::make_unique<quillane::demo::DemoSite>();
-    const std::string page = OneMebibyteRoomPage(started->Origin());
-    started->Route("GET", "/bigroom", [page](const quillane::demo::DemoRequest&) {
-      return quillane::demo::HtmlResponse(200, page);
-    });
     quillane::SetTrustedCaFile(started->CaFile());
     return started;
   }();
@@ -53,7 +34,8 @@ void BM_ResolveRoom(benchmark::State& state) {
   program.siteOrigin = Site().Origin();
   quillane::support::CheckingWindow window;
   for (auto _ : state) {
-    quillane::PresentResult(program, window, quillane::ResolveRoom(program.siteOrigin, "bigroom"));
+    quillane::PresentResult(program, window,
+                            quillane::ResolveRoom(program.siteOrigin, "bench-1mib"));
     if (window.sourceRows != 3) state.SkipWithError("the lookup listed no streams");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
@@ -67,7 +49,7 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) 
 
 // A new handle per GET, as the engine makes one per exchange.
 void BM_BareCurlGet(benchmark::State& state) {
-  const std::string url = Site().Origin() + "/bigroom";
+  const std::string url = Site().Origin() + "/bench-1mib";
   const std::string ca = Site().CaFile();
   for (auto _ : state) {
     std::string body;

@@ -206,8 +206,22 @@ std::string ErrorPage(int status) {
          PageFoot();
 }
 
+std::string OneMebibyteRoomPage(std::string_view origin) {
+  std::string page = RoomPage(*FindRoom("100100"), origin);
+  const std::size_t player = page.find("<script data-fixed");
+  std::string padding;
+  const std::string line =
+      "<li class=\"rec-item\"><a href=\"/700001\" "
+      "title=\"今晚不下播\"><span>主播</span></a></li>\r\n";
+  while (page.size() + padding.size() < (std::size_t{1} << 20))
+    padding += line;
+  page.insert(player, padding);
+  return page;
+}
+
 DemoResponse PageForPath(std::string_view path, std::string_view origin) {
   if (path == "/") return HtmlResponse(200, HomePage());
+  if (path == "/bench-1mib") return HtmlResponse(200, OneMebibyteRoomPage(origin));
   if (path.size() > 1 && path.front() == '/' && path.find('/', 1) == std::string_view::npos) {
     const std::string_view roomText = path.substr(1);
     if (const auto room = SiteRoom(roomText)) return HtmlResponse(200, RoomPage(*room, origin));

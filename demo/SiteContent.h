@@ -46,6 +46,10 @@ std::string RoomPage(const DemoRoom& room, std::string_view origin);
 // not-found page.
 std::string RoomPage(std::string_view roomText, std::string_view origin);
 
+// Room 100100's page grown to 1 MiB by more of its own kind of markup before the player, as the
+// site serves it at "/bench-1mib": the page whole lookups are measured on.
+std::string OneMebibyteRoomPage(std::string_view origin);
+
 // The page for a room or path the site does not have.
 std::string NotFoundPage(std::string_view roomText);
 

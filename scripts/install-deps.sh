@@ -15,6 +15,7 @@ packages=(
   ffmpeg mpv  # the demo stream: ffmpeg makes the clip, ffprobe and mpv read it in the tests
   clang libclang-rt-14-dev
   ca-certificates locales
+  curl
   librsvg2-bin
   desktop-file-utils appstream groff-base
   dpkg-dev file

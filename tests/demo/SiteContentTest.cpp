@@ -56,6 +56,18 @@ TEST(SiteContent, UnknownRoomsAndPathsAreNotFound) {
   EXPECT_EQ(demo::PageForPath("/", kOrigin).status, 200);
 }
 
+TEST(SiteContent, TheBenchmarkPageIsAMebibyteAroundOneLiveRoomsPlayer) {
+  const std::string origin = "https://127.0.0.1:1234";
+  const demo::DemoResponse response = demo::PageForPath("/bench-1mib", origin);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_GE(response.body.size(), std::size_t{1} << 20);
+  EXPECT_LT(response.body.size(), (std::size_t{1} << 20) + 4096);
+  const std::string room = demo::RoomPage(*demo::FindRoom("100100"), origin);
+  const std::size_t player = room.find("<script data-fixed");
+  ASSERT_NE(player, std::string::npos);
+  EXPECT_TRUE(response.body.ends_with(room.substr(player))) << "the room's player, unchanged";
+}
+
 TEST(SiteContent, FrontPageLinksEveryRoom) {
   const std::string home = demo::HomePage();
   for (const demo::DemoRoom& room : demo::DemoRooms()) {
