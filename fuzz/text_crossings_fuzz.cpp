@@ -21,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
 
   const quillane::Text gbk = quillane::Utf8ToGbk(input);
+  // Written over the input itself, the conversion gives the same.
+  quillane::Text inPlace(input);
+  quillane::ConvertUtf8ToGbkInPlace(inPlace);
+  if (inPlace != gbk) __builtin_trap();
   CheckText(gbk);
   if (gbk.size() > input.size()) __builtin_trap();  // one buffer of the input's size suffices
   if (quillane::WideToCodePage(quillane::Utf8ToWide(input)) != gbk) __builtin_trap();

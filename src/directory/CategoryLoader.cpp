@@ -28,9 +28,10 @@ CategoryResult LoadCategories(const Text& siteOrigin) {
   return FetchAndRead(siteOrigin + "/g", ReadCategoryPage);
 }
 
-CategoryResult ReadCategoryPage(const Text& page) {
+CategoryResult ReadCategoryPage(Text page) {
   CategoryResult result;
-  const Text block = TextBetween(Utf8ToGbk(page), "<ul class=\"game-list clearfix\"", "</ul>");
+  ConvertUtf8ToGbkInPlace(page);
+  const Text block = TextBetween(page, "<ul class=\"game-list clearfix\"", "</ul>");
   if (block.empty()) {
     result.readProblem = CategoryReadProblem::NoCategoryBlock;
     return result;

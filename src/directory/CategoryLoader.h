@@ -38,6 +38,6 @@ CategoryResult LoadCategories(const Text& siteOrigin);
 
 // The load's steps after the download: `page` is the category page as downloaded (UTF-8). The
 // result's address and failure are left empty.
-CategoryResult ReadCategoryPage(const Text& page);
+CategoryResult ReadCategoryPage(Text page);
 
 }  // namespace quillane

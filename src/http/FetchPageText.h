@@ -23,12 +23,12 @@ struct FetchedPage {
 FetchedPage FetchPageText(const Text& address);
 
 // A page lookup: fetches the address and reads the page with `read` (the page as downloaded, UTF-8,
-// to a result with `address` and `failure` fields), then names the address and the download's
-// failure in the result. An error page is read like any other.
+// handed over to be read in place, to a result with `address` and `failure` fields), then names the
+// address and the download's failure in the result. An error page is read like any other.
 template <typename Read>
 auto FetchAndRead(const Text& address, Read read) {
   FetchedPage page = FetchPageText(address);
-  auto result = read(page.text);
+  auto result = read(std::move(page.text));
   result.address = address;
   result.failure = std::move(page.failure);
   return result;

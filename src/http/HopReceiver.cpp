@@ -1,5 +1,7 @@
 #include "http/HopReceiver.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "http/CancelWatch.h"
@@ -17,6 +19,27 @@ int StatusOfLine(std::string_view line) {
     status = status * 10 + (line[i] - '0');
   }
   return status;
+}
+
+// The body's announced length from a "Content-Length:" header line (any letter case), if the
+// line is one.
+std::optional<std::uint64_t> ContentLengthOf(std::string_view line) {
+  constexpr std::string_view kName = "content-length:";
+  if (line.size() <= kName.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kName.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kName[i]) return std::nullopt;
+  }
+  std::size_t at = kName.size();
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+    ++at;
+  std::uint64_t length = 0;
+  std::size_t digits = 0;
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 19; ++at, ++digits)
+    length = length * 10 + static_cast<std::uint64_t>(line[at] - '0');
+  if (digits == 0) return std::nullopt;
+  return length;
 }
 
 // Marks that bytes moved, once the connection stands (before, the connect time-out rules).
@@ -67,6 +90,14 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
     receiver->headers.clear();
     receiver->inHeaders = true;
     receiver->status = StatusOfLine(line);
+  }
+  // The body goes into one buffer of the announced size (within the body limit): no regrowth and
+  // copying of a large page as it arrives.
+  if (receiver->inHeaders && receiver->sink == nullptr) {
+    if (const auto announced = ContentLengthOf(line);
+        announced && *announced <= receiver->maxBody && receiver->body.empty()) {
+      receiver->body.reserve(static_cast<std::size_t>(*announced));
+    }
   }
   if (receiver->inHeaders) {
     // libcurl passes each line with the server's own ending; the block keeps CR LF throughout,

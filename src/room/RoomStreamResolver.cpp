@@ -13,9 +13,10 @@ RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText) {
   return FetchAndRead(siteOrigin + "/" + room, ReadRoomPage);
 }
 
-RoomResult ReadRoomPage(const Text& page) {
+RoomResult ReadRoomPage(Text page) {
   RoomResult result;
-  const Text pageText = Utf8ToGbk(page);
+  Text& pageText = page;
+  ConvertUtf8ToGbkInPlace(pageText);
   // Only the first marker counts, and only these two exact values stop the lookup.
   const Text broadcastState = TextBetween(pageText, "\"state\":\"", "\"");
   if (broadcastState == "REPLAY") {

@@ -11,6 +11,6 @@ RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText);
 
 // The lookup's steps after the download: `page` is the room page as downloaded (UTF-8). The
 // result's address and failure are left empty.
-RoomResult ReadRoomPage(const Text& page);
+RoomResult ReadRoomPage(Text page);
 
 }  // namespace quillane

@@ -229,14 +229,14 @@ std::string WideToCodePage(std::u16string_view wide, int codePage) {
   return out;
 }
 
-Text Utf8ToGbk(std::string_view utf8) {
-  // A code page 936 form is never longer than its UTF-8 form (a 4-byte sequence gives one "?",
-  // an invalid subpart one "?"), so one buffer of the input's size is enough.
-  Text out(utf8.size(), '\0');
-  char* cursor = out.data();
+namespace {
+
+// Converts [p, end) up to its first zero byte and writes the code page 936 form at `cursor`,
+// which may be `p` itself: a code page 936 form is never longer than its UTF-8 form (a 4-byte
+// sequence gives one "?", an invalid subpart one "?"), and each sequence is read before its
+// form is written. Returns the end of what was written.
+char* ConvertUtf8ToGbk(const unsigned char* p, const unsigned char* end, char* cursor) {
   const auto& table = EncodeTable();
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = p + utf8.size();
   while (p < end) {
     // Runs of ASCII, eight bytes at a time: most of an HTML page.
     while (end - p >= 8) {
@@ -245,7 +245,7 @@ Text Utf8ToGbk(std::string_view utf8) {
       if ((word & 0x8080808080808080ull) != 0 ||
           ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0)
         break;  // a non-ASCII or a zero byte among them
-      std::memcpy(cursor, p, 8);
+      if (cursor != reinterpret_cast<const char*>(p)) std::memmove(cursor, p, 8);
       p += 8;
       cursor += 8;
     }
@@ -254,8 +254,23 @@ Text Utf8ToGbk(std::string_view utf8) {
     p += DecodeUtf8(p, end, cp);
     cursor += WriteGbk(table, cp, cursor);
   }
-  out.resize(static_cast<std::size_t>(cursor - out.data()));
+  return cursor;
+}
+
+}  // namespace
+
+Text Utf8ToGbk(std::string_view utf8) {
+  Text out(utf8.size(), '\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  char* written = ConvertUtf8ToGbk(p, p + utf8.size(), out.data());
+  out.resize(static_cast<std::size_t>(written - out.data()));
   return out;
+}
+
+void ConvertUtf8ToGbkInPlace(Text& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  char* written = ConvertUtf8ToGbk(p, p + text.size(), text.data());
+  text.resize(static_cast<std::size_t>(written - text.data()));
 }
 
 void AppendUtf16(std::u16string& out, char32_t cp) {

@@ -25,6 +25,10 @@ std::string WideToCodePage(std::u16string_view wide, int codePage = kCodePage936
 // A downloaded UTF-8 page to code page 936, in one pass (same result as the two halves).
 Text Utf8ToGbk(std::string_view utf8);
 
+// Utf8ToGbk of the text, written over the text itself: a large page converted without a second
+// buffer of its size.
+void ConvertUtf8ToGbkInPlace(Text& text);
+
 // Appends one character to a UTF-16 text: a surrogate pair above U+FFFF.
 void AppendUtf16(std::u16string& out, char32_t cp);
 

@@ -119,6 +119,10 @@ TEST(Utf8ToGbk, MappedUnmappableAndInvalidInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Utf8ToGbk(c.input), c.expected);
+    // The same written over the page itself.
+    Text inPlace = c.input;
+    ConvertUtf8ToGbkInPlace(inPlace);
+    EXPECT_EQ(inPlace, c.expected);
     EXPECT_EQ(WideToCodePage(Utf8ToWide(c.input)), c.expected) << "the two halves differ";
   }
 }
