@@ -175,6 +175,7 @@ std::u16string GbkToWideUpToZero(std::string_view text) {
       o += 8;
       p += 8;
     }
+    if (p == end) break;
     const unsigned char b = *p;
     if (b == 0) break;
     if (b < 0x80) {

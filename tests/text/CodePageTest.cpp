@@ -154,6 +154,19 @@ TEST(WideToCodePage, SurrogatesAndZero) {
   EXPECT_EQ(WideToCodePage(u"\xDC00", kCodePageUtf8), "\xEF\xBF\xBD");
 }
 
+TEST(GbkToWide, AsciiRunsOfEveryLengthAroundTheWordSize) {
+  // ASCII goes eight bytes at a time: texts that end on, before and after such a word.
+  for (std::size_t length = 0; length <= 25; ++length) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+      text.push_back(static_cast<char>('a' + i % 26));
+    EXPECT_EQ(GbkToWide(text), std::u16string(text.begin(), text.end()));
+    const std::string withChinese = text + "\xD6\xD0";  // 中 after the run
+    EXPECT_EQ(GbkToWide(withChinese), std::u16string(text.begin(), text.end()) + u"\u4E2D");
+  }
+}
+
 TEST(GbkToWide, InvalidBytesBecomeQuestionMarks) {
   struct Case {
     std::string name, input;
