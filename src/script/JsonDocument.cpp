@@ -1,6 +1,7 @@
 #include "script/JsonDocument.h"
 
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -55,7 +56,10 @@ Text PlainTextOf(const Value& value) {
 
 LiteralResult ParseText(const Text& text) {
   if (text.size() > json::kMaxTextBytes) return {};
-  return json::ParseLiteral(ToWide(text));
+  // The UTF-16 form lives only while it is parsed: a buffer that is written, never cleared first.
+  const auto wide = std::make_unique_for_overwrite<char16_t[]>(text.size());
+  const std::size_t units = GbkToWideInto(text, wide.get());
+  return json::ParseLiteral(json::StringView(wide.get(), units));
 }
 
 // The value a changing operation stores: the string as it is, or the literal the text holds.

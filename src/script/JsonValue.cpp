@@ -78,7 +78,7 @@ Value* Object::Find(StringView name) {
   return i < 0 ? nullptr : &members_[static_cast<std::size_t>(i)].value;
 }
 
-void Object::Set(StringView name, Value value) {
+void Object::Set(StringView name, Value&& value) {
   const std::ptrdiff_t i = IndexOf(name);
   if (i >= 0) {
     members_[static_cast<std::size_t>(i)].value = std::move(value);
@@ -96,7 +96,7 @@ void Object::Set(StringView name, Value value) {
   const std::uint32_t fingerprint = FingerprintOf(name);
   // Most objects of a page have a dozen members or so: room for them at once.
   if (members_.empty()) members_.reserve(8);
-  members_.push_back(Member{MemberName(name), std::move(value), fingerprint});
+  members_.emplace_back(name, std::move(value), fingerprint);
 }
 
 const Value& UndefinedValue() {

@@ -92,6 +92,9 @@ class MemberName {
 };
 
 struct Member {
+  Member(StringView memberName, Value&& memberValue, std::uint32_t nameFingerprint)
+      : name(memberName), value(std::move(memberValue)), fingerprint(nameFingerprint) {}
+
   MemberName name;
   Value value;
   // A short fingerprint of the name: a small object's search compares these before any name.
@@ -115,7 +118,7 @@ struct Object {
   const std::vector<Member>& Members() const { return members_; }
   const Value* Find(StringView name) const;
   Value* Find(StringView name);
-  void Set(StringView name, Value value);
+  void Set(StringView name, Value&& value);
 
  private:
   std::ptrdiff_t IndexOf(StringView name) const;

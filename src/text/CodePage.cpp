@@ -160,7 +160,14 @@ std::size_t DecodeUtf16(std::u16string_view wide, std::size_t i, char32_t& cp) {
 std::u16string GbkToWideUpToZero(std::string_view text) {
   // Never more units than bytes: one buffer of the input's size, cut to what was written.
   std::u16string out(text.size(), u'\0');
-  char16_t* o = out.data();
+  out.resize(GbkToWideInto(text, out.data()));
+  return out;
+}
+
+}  // namespace
+
+std::size_t GbkToWideInto(std::string_view text, char16_t* out) {
+  char16_t* o = out;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
@@ -187,11 +194,8 @@ std::u16string GbkToWideUpToZero(std::string_view text) {
     p += DecodeGbk(p, end, cp);
     *o++ = static_cast<char16_t>(cp);
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
+  return static_cast<std::size_t>(o - out);
 }
-
-}  // namespace
 
 std::u16string Utf8ToWide(std::string_view text, int codePage) {
   if (codePage == kCodePage936) return GbkToWideUpToZero(text);

@@ -34,6 +34,9 @@ void AppendUtf16(std::u16string& out, char32_t cp);
 
 // Code page 936 to UTF-16 and to UTF-8 (for the window, the regex engine and the console).
 std::u16string GbkToWide(std::string_view text);
+
+// GbkToWide into a caller's buffer of at least text.size() units; returns the units written.
+std::size_t GbkToWideInto(std::string_view text, char16_t* out);
 std::string GbkToUtf8(std::string_view text);
 
 }  // namespace quillane
