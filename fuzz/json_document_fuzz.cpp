@@ -1,6 +1,7 @@
 // JsonDocument on arbitrary text: Parse, write, parse the writing, write again; the two writings
-// must agree. Queries and changes on a path taken from the input must not crash, and every change
-// through a clone (or through its document) shows in the other until Init parts them.
+// must agree (but see CheckRoundTrip for names written alike). Queries and changes on a path
+// taken from the input must not crash, and every change through a clone (or through its
+// document) shows in the other until Init parts them.
 //
 // Input: the first byte gives the length of the path (modulo 64) that follows it; the rest is
 // the document text. Both are code page 936 texts, so they end at their first zero byte.
@@ -23,13 +24,23 @@ namespace {
 using quillane::JsonDocument;
 using quillane::Text;
 
-// Writing, parsing the writing and writing again gives the same text.
+Text Rewritten(const Text& json) {
+  JsonDocument again;
+  again.Parse(json);
+  return again.ToJson();
+}
+
+// Writing, parsing the writing and writing again gives the same text. A character that code
+// page 936 cannot hold is written as "?", so two member names that differ only in such
+// characters are written alike, and parsing the writing merges them (the later value in the
+// earlier place), as the script language does: when the writing holds a "?", the writing of the
+// writing is the one that must stay.
 void CheckRoundTrip(const JsonDocument& document) {
   const Text first = document.ToJson();
   if (first.size() > quillane::json::kMaxTextBytes) return;
-  JsonDocument again;
-  again.Parse(first);
-  if (again.ToJson() != first) std::abort();
+  const Text second = Rewritten(first);
+  if (second == first) return;
+  if (first.find('?') == Text::npos || Rewritten(second) != second) std::abort();
 }
 
 void Query(const JsonDocument& document, const Text& path) {

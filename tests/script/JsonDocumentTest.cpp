@@ -140,6 +140,15 @@ TEST(JsonDocument, CharactersCodePage936CannotHoldBecomeQuestionMarks) {
   EXPECT_EQ(document.ToJson(), Cp936(R"({"e":"?!","lone":"?","cn":"直播","eur":")") + "\x80\"}");
 }
 
+// Names that differ only in such characters are written alike; parsing that writing merges them
+// as the script language merges a repeated name: the later value in the earlier place.
+TEST(JsonDocument, NamesWrittenAlikeMergeWhenTheWritingIsParsed) {
+  const JsonDocument document = Parsed(R"({"a\u1010":1,"a\u1011":2,"b":3})");
+  const Text written = document.ToJson();
+  EXPECT_EQ(written, R"({"a?":1,"a?":2,"b":3})");
+  EXPECT_EQ(Parsed(written).ToJson(), R"({"a?":2,"b":3})");
+}
+
 TEST(JsonDocument, BrokenParseLeavesNull) {
   JsonDocument document;
   EXPECT_FALSE(document.Parse("{"));
