@@ -1,15 +1,17 @@
 #include "http/FetchPageText.h"
 
+#include <algorithm>
+
 #include "http/InetFetch.h"
-#include "text/TextOps.h"
 
 namespace quillane {
 
 FetchedPage FetchPageText(const Text& address) {
   InetResult result = InetFetch(address);
-  // The body becomes the text as it is, cut at its first zero byte: no copy of a large page.
+  // The body becomes the text as it is, cut at its first zero byte (a text ends there): no
+  // copy of a large page, not even to measure it.
   Text text = std::move(result.body);
-  text.resize(text::BytesToText(text).size());
+  text.resize(std::min(text.size(), text.find('\0')));
   return {std::move(text), std::move(result.failure)};
 }
 
