@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # cmake -DSOURCE_DIR=<src> -P CheckLayerIncludes.cmake
 # Fails when a file of one layer includes a header of a layer above it, or of a sibling:
-#   text <- http, script <- room, directory <- app <- gui, cli
+#   text <- http, script <- room, directory <- record <- app <- gui, cli
 # Every layer includes by the path from src/ ("http/InetFetch.h"), so an upward include would
 # still compile; this check is what keeps the arrows pointing down.
 if(NOT SOURCE_DIR)
@@ -14,10 +14,11 @@ set(allowed_http text http)
 set(allowed_script text script)
 set(allowed_room text http script room)
 set(allowed_directory text http script directory)
-set(allowed_app text http script room directory app)
-set(allowed_gui text http script room directory app gui)
-set(allowed_cli text http script room directory app cli)
-set(layers text http script room directory app gui cli)
+set(allowed_record text http script room directory record)
+set(allowed_app text http script room directory record app)
+set(allowed_gui text http script room directory record app gui)
+set(allowed_cli text http script room directory record app cli)
+set(layers text http script room directory record app gui cli)
 
 set(violations "")
 set(checked 0)
