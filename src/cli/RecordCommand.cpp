@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "app/Messages.h"
 #include "app/Player.h"
@@ -13,15 +12,14 @@
 #include "cli/ProgressLine.h"
 #include "cli/QualityChoice.h"
 #include "cli/StreamRecorder.h"
+#include "platform/FileOpen.h"
+#include "platform/FileReplace.h"
+#include "platform/Utf8Path.h"
 #include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
 
 namespace quillane {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 int Refuse(std::ostream& err, const std::string& line) {
   err << "quillane-cli: " << line << '\n';
@@ -29,21 +27,23 @@ int Refuse(std::ostream& err, const std::string& line) {
 }
 
 // Where the stream goes until it is done: the .part file, removed again unless it is kept.
+// Names are UTF-8.
 class PartFile {
  public:
   explicit PartFile(std::string path) : path_(std::move(path)) {}
   ~PartFile() {
-    if (!kept_) std::remove(path_.c_str());
+    std::error_code ignored;
+    if (!kept_) std::filesystem::remove(platform::PathFromUtf8(path_), ignored);
   }
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Renames it to `target`; false (and errno set) when that fails.
-  bool KeepAs(const std::string& target) {
-    if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
-    kept_ = true;
-    return true;
+  // Renames it to `target`, replacing a file there.
+  platform::FileOutcome KeepAs(const std::string& target) {
+    platform::FileOutcome outcome = platform::ReplaceFile(path_, target);
+    kept_ = outcome.done;
+    return outcome;
   }
 
  private:
@@ -56,7 +56,7 @@ class PartFile {
 int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err) {
   const std::string& target = command.output;
   std::error_code ignored;
-  if (!command.force && std::filesystem::exists(target, ignored)) {
+  if (!command.force && std::filesystem::exists(platform::PathFromUtf8(target), ignored)) {
     return Refuse(err, "\"" + target + "\" exists; --force replaces it");
   }
 
@@ -76,7 +76,7 @@ int RunRecord(const CliCommand& command, const CliContext& context, std::ostream
   }
 
   PartFile part(target + ".part");
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.Path().c_str(), "wb"));
+  platform::File file = platform::OpenFile(part.Path(), "wb");
   if (!file) return Refuse(err, "cannot write \"" + part.Path() + "\": " + std::strerror(errno));
 
   StreamRecorder recorder(file.get(), command.duration);
@@ -106,9 +106,9 @@ int RunRecord(const CliCommand& command, const CliContext& context, std::ostream
     err << "quillane-cli: nothing was recorded\n";
     return kExitDone;
   }
-  if (!part.KeepAs(target)) {
-    return Refuse(err, "cannot rename \"" + part.Path() + "\" to \"" + target +
-                           "\": " + std::strerror(errno));
+  if (const platform::FileOutcome kept = part.KeepAs(target); !kept.done) {
+    return Refuse(err,
+                  "cannot rename \"" + part.Path() + "\" to \"" + target + "\": " + kept.reason);
   }
   progress.Finish(recorder.BytesWritten(), recorder.StreamTime());
   if (const auto problem = ReportProblem(download, false, err, err)) return *problem;

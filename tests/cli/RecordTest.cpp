@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -195,37 +196,41 @@ TEST_F(Record, AnExistingFileIsKeptWithoutForce) {
   EXPECT_EQ(ReadFile(file), whole_);
 }
 
-// The real program, stopped with Ctrl+C (SIGINT) in the middle of a stream.
-TEST_F(Record, CtrlCEndsTheRecordingCleanly) {
-  const fs::path file = dir_ / "stopped.flv";
-  std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file",
-                                   site().CaFile(),      "record", "100100",        "-o",
-                                   file.string()};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  // Once some seconds of the stream are in the file, the user presses Ctrl+C.
-  const fs::path part = dir_ / "stopped.flv.part";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  std::error_code error;
-  while (std::chrono::steady_clock::now() < deadline &&
-         !(fs::exists(part, error) && fs::file_size(part, error) > 60'000)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// The real program, stopped in the middle of a stream with Ctrl+C (SIGINT), by `kill` (SIGTERM)
+// and by closing its terminal (SIGHUP).
+TEST_F(Record, AStopRequestEndsTheRecordingCleanly) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const fs::path file = dir_ / ("stopped-" + std::to_string(signal) + ".flv");
+    std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file",
+                                     site().CaFile(),      "record", "100100",        "-o",
+                                     file.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // Once some seconds of the stream are in the file, the user stops it.
+    const fs::path part = file.string() + ".part";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(fs::exists(part, error) && fs::file_size(part, error) > 60'000)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(part));
+    const Probe probe = ProbeFile(file);
+    ASSERT_TRUE(probe.ran);
+    EXPECT_EQ(probe.format, "flv");
+    EXPECT_GT(probe.duration, 0.5);
+    EXPECT_LT(probe.duration, 14.0) << "stopped before the clip's end";
   }
-  ASSERT_EQ(kill(child, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(fs::exists(part));
-  const Probe probe = ProbeFile(file);
-  ASSERT_TRUE(probe.ran);
-  EXPECT_EQ(probe.format, "flv");
-  EXPECT_GT(probe.duration, 0.5);
-  EXPECT_LT(probe.duration, 14.0) << "stopped before the clip's end";
 }
 
 TEST_F(Record, PlayHandsTheDemoStreamToARealPlayer) {
