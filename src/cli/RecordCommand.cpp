@@ -9,6 +9,8 @@
 #include "cli/ConsoleText.h"
 #include "cli/ProgressLine.h"
 #include "cli/QualityChoice.h"
+#include "platform/LocalTime.h"
+#include "platform/Utf8Path.h"
 #include "record/Recorder.h"
 #include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
@@ -23,9 +25,7 @@ int Refuse(std::ostream& err, const std::string& line) {
 
 // The wall-clock time now, "HH:MM:SS" in local time, for the lines of a long recording.
 std::string ClockTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(std::time(nullptr));
   char text[16];
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;
@@ -85,7 +85,7 @@ int ExitOf(const RecordingResult& result, std::ostream& err) {
 }  // namespace
 
 int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err) {
-  const std::filesystem::path target = command.output;
+  const std::filesystem::path target = platform::PathFromUtf8(command.output);
   std::error_code ignored;
   if (!command.force && std::filesystem::exists(target, ignored)) {
     return Refuse(err, "\"" + command.output + "\" exists; --force replaces it");

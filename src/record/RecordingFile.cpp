@@ -1,19 +1,21 @@
 #include "record/RecordingFile.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <system_error>
 
+#include "platform/FileOpen.h"
+#include "platform/FileReplace.h"
+#include "platform/FileSync.h"
+#include "platform/Utf8Path.h"
 #include "record/FlvFormat.h"
 
 namespace quillane {
 namespace {
 
 std::string Quoted(const std::filesystem::path& path) {
-  return "\"" + path.string() + "\"";
+  return "\"" + platform::PathToUtf8(path) + "\"";
 }
 
 }  // namespace
@@ -22,7 +24,7 @@ RecordingFile::RecordingFile(std::filesystem::path target)
     : target_(std::move(target)), flushed_(Clock::now()) {
   part_ = target_;
   part_ += ".part";
-  file_ = std::fopen(part_.c_str(), "wb");
+  file_ = platform::OpenFile(platform::PathToUtf8(part_), "wb").release();
   if (file_ == nullptr) {
     error_ = "cannot write " + Quoted(part_) + ": " + std::strerror(errno);
     return;
@@ -114,7 +116,7 @@ bool RecordingFile::Finish() {
   if (file_ != nullptr) {
     Flush();
     if (file_ != nullptr) {
-      if (fsync(fileno(file_)) != 0) Fail("cannot write", errno);
+      if (!platform::SyncToDisk(file_)) Fail("cannot write", errno);
       Close();
     }
   }
