@@ -85,12 +85,6 @@ int ExitOf(const RecordingResult& result, std::ostream& err) {
 }  // namespace
 
 int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err) {
-  const std::filesystem::path target = platform::PathFromUtf8(command.output);
-  std::error_code ignored;
-  if (!command.force && std::filesystem::exists(target, ignored)) {
-    return Refuse(err, "\"" + command.output + "\" exists; --force replaces it");
-  }
-
   const Text origin = command.start.siteOrigin;
   const Text room = Utf8ToGbk(command.room);
   const RoomResult result = ResolveRoom(origin, room);
@@ -108,7 +102,14 @@ int RunRecord(const CliCommand& command, const CliContext& context, std::ostream
     return kExitUnreadable;
   }
 
-  RecordingOutput output(target);
+  OutputPlan plan;
+  plan.nameTemplate = command.output;
+  plan.room = command.room.empty() ? GbkToUtf8(DefaultRoom()) : command.room;
+  plan.quality = GbkToUtf8(chosen->quality);
+  plan.replace = command.force;
+  plan.segmentTime = command.segmentTime;
+  plan.segmentSize = command.segmentSize;
+  RecordingOutput output(std::move(plan));
   if (!output.Good()) return Refuse(err, output.Error());
   RecordingSource source;
   source.address = chosen->address;

@@ -7,8 +7,12 @@
 
 namespace quillane {
 
+Text DefaultRoom() {
+  return "lpl";
+}
+
 RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText) {
-  const Text room = roomText.empty() ? Text("lpl") : roomText;
+  const Text room = roomText.empty() ? DefaultRoom() : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
   return FetchAndRead(siteOrigin + "/" + room, ReadRoomPage);
 }

@@ -5,6 +5,9 @@
 
 namespace quillane {
 
+// The room a lookup of the empty text looks up.
+Text DefaultRoom();
+
 // The room lookup: fetches the page of the room (the empty text stands for the default room
 // "lpl") from the site's origin, checks the broadcast state and reads the stream rows.
 RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText);

@@ -93,6 +93,14 @@ FileContents ReadRecording(const fs::path& path) {
   return contents;
 }
 
+// One file at `path`, replaced when it is there.
+OutputPlan PlanFor(const fs::path& path) {
+  OutputPlan plan;
+  plan.nameTemplate = path.string();
+  plan.replace = true;
+  return plan;
+}
+
 class RecorderTest : public support::LocalSiteTest {
  protected:
   void SetUp() override {
@@ -154,7 +162,7 @@ class RecorderTest : public support::LocalSiteTest {
     source.lookUp = [origin] { return ResolveRoom(origin, "room"); };
     source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
     if (!options.random) options.random = [] { return 0.0; };  // the shortest waits
-    RecordingOutput output(dir_ / "show.flv");
+    RecordingOutput output(PlanFor(dir_ / "show.flv"));
     Recorder recorder(std::move(source), std::move(options), output);
     return recorder.Run(
         stop, [this](const RecordingEvent& event) { events_.push_back(event); },
@@ -346,7 +354,8 @@ TEST_F(RecorderTest, AnUnwritableFileEndsItBeforeAnythingIsAsked) {
   ServeStream([](int connection, const demo::DemoRequest&) {
     return FlvResponse(ConnectionBytes(connection, 2, "640x360"), false);
   });
-  RecordingOutput output(dir_ / "no-such-folder" / "show.flv");
+  std::ofstream(dir_ / "a-file") << "not a folder";
+  RecordingOutput output(PlanFor(dir_ / "a-file" / "show.flv"));
   RecordingSource source;
   source.address = At("/media/stream.flv");
   source.lookUp = [] { return RoomResult{}; };
@@ -354,7 +363,7 @@ TEST_F(RecorderTest, AnUnwritableFileEndsItBeforeAnythingIsAsked) {
   Recorder recorder(std::move(source), {}, output);
   const RecordingResult result = recorder.Run(nullptr, nullptr, nullptr);
   EXPECT_EQ(result.end, RecordingEnd::WriteFailed);
-  EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
+  EXPECT_NE(result.reason.find("Not a directory"), std::string::npos) << result.reason;
   EXPECT_EQ(connections_.load(), 0);
 }
 
