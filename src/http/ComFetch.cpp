@@ -3,15 +3,15 @@
 #include <memory>
 #include <utility>
 
-#include "http/ComClientAccess.h"
-#include "http/ComRequestHeaders.h"
-#include "http/ComTimeouts.h"
-#include "http/ComUrl.h"
 #include "http/HeaderCookies.h"
-#include "http/HttpTransfer.h"
-#include "http/RequestHeaderBlock.h"
 #include "http/TransferLimits.h"
 #include "http/Url.h"
+#include "http/detail/ComClientAccess.h"
+#include "http/detail/ComRequestHeaders.h"
+#include "http/detail/ComTimeouts.h"
+#include "http/detail/ComUrl.h"
+#include "http/detail/HttpTransfer.h"
+#include "http/detail/RequestHeaderBlock.h"
 #include "text/TextOps.h"
 
 namespace quillane {

@@ -1,11 +1,11 @@
 #include "http/InetFetch.h"
 
-#include "http/ControlBytes.h"
-#include "http/CurlCookieStore.h"
 #include "http/HeaderCookies.h"
-#include "http/HttpTransfer.h"
-#include "http/RequestHeaderBlock.h"
 #include "http/Url.h"
+#include "http/detail/ControlBytes.h"
+#include "http/detail/CurlCookieStore.h"
+#include "http/detail/HttpTransfer.h"
+#include "http/detail/RequestHeaderBlock.h"
 
 namespace quillane {
 InetResult InetFetch(const InetRequest& request) {

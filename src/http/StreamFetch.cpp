@@ -1,9 +1,9 @@
 #include "http/StreamFetch.h"
 
-#include "http/ControlBytes.h"
-#include "http/HttpTransfer.h"
-#include "http/RequestHeaderBlock.h"
 #include "http/Url.h"
+#include "http/detail/ControlBytes.h"
+#include "http/detail/HttpTransfer.h"
+#include "http/detail/RequestHeaderBlock.h"
 
 namespace quillane {
 

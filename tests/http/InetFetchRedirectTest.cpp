@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "http/InetFetch.h"
-#include "http/RequestHeaderBlock.h"
 #include "http/TransferLimits.h"
+#include "http/detail/RequestHeaderBlock.h"
 #include "support/LocalSite.h"
 
 namespace quillane {

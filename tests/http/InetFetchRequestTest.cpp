@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "http/InetFetch.h"
-#include "http/RequestHeaderBlock.h"
+#include "http/detail/RequestHeaderBlock.h"
 #include "support/LocalSite.h"
 
 namespace quillane {

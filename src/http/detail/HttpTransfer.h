@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "http/FetchFailure.h"
-#include "http/Method.h"
 #include "http/StreamFetch.h"
 #include "http/TransferLimits.h"
+#include "http/detail/Method.h"
 #include "text/Text.h"
 
 namespace quillane {
