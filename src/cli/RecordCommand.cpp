@@ -53,14 +53,15 @@ class PartFile {
 
 }  // namespace
 
-int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err) {
+int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
+              const CliContext& context, std::ostream& err) {
   const std::string& target = command.output;
   std::error_code ignored;
   if (!command.force && std::filesystem::exists(target, ignored)) {
     return Refuse(err, "\"" + target + "\" exists; --force replaces it");
   }
 
-  const RoomResult result = ResolveRoom(command.start.siteOrigin, Utf8ToGbk(command.room));
+  const RoomResult result = ResolveRoom(settings, Utf8ToGbk(command.room));
   const ConsoleOutcome lookup{result.address, result.failure, Unreadable(result),
                               MessageOf(result)};
   if (const auto problem = ReportProblem(lookup, false, err, err)) return *problem;
@@ -90,7 +91,7 @@ int RunRecord(const CliCommand& command, const CliContext& context, std::ostream
     progress.Update(recorder.BytesWritten(), recorder.StreamTime());
     return answer;
   };
-  StreamResult stream = StreamFetch(request);
+  StreamResult stream = StreamFetch(request, settings);
   const bool closed = std::fclose(file.release()) == 0;
   if (!closed && !stream.failure) {
     stream.failure = FetchFailure{FailureKind::Other, "the file could not be written"};

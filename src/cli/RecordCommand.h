@@ -6,6 +6,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
+#include "http/ConnectionSettings.h"
 
 namespace quillane {
 
@@ -14,6 +15,7 @@ namespace quillane {
 // after --duration of the stream's own time, or on Ctrl+C; FILE then ends after the last whole
 // tag. A download that fails before anything arrived leaves no FILE (exit 3); one cut in the
 // middle keeps what arrived (exit 3). Progress goes to err.
-int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err);
+int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
+              const CliContext& context, std::ostream& err);
 
 }  // namespace quillane

@@ -8,7 +8,8 @@
 #include "http/detail/RequestHeaderBlock.h"
 
 namespace quillane {
-InetResult InetFetch(const InetRequest& request) {
+
+InetResult InetFetch(const InetRequest& request, const ConnectionSettings& settings) {
   InetResult result;
   result.cookies = request.cookies;
   result.extraHeaders = request.extraHeaders;
@@ -32,6 +33,8 @@ InetResult InetFetch(const InetRequest& request) {
   plan.proxy = request.proxy;
   plan.useProcessCookies = !request.cookies.has_value();
   plan.followRedirects = !request.noRedirect;
+  plan.limits = settings.limits;
+  plan.caFile = settings.caFile;
 
   Text block = request.completeHeaders.value_or(true)
                    ? CompleteHeaderBlock(request.extraHeaders, request.url, method, kInetCompletion)
@@ -55,10 +58,10 @@ InetResult InetFetch(const InetRequest& request) {
   return result;
 }
 
-InetResult InetFetch(std::string_view url) {
+InetResult InetFetch(std::string_view url, const ConnectionSettings& settings) {
   InetRequest request;
   request.url = Text(url);
-  return InetFetch(request);
+  return InetFetch(request, settings);
 }
 
 void ForgetStoredCookies() {

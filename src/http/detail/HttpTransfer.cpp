@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
 #include "http/Url.h"
 #include "http/detail/CancelWatch.h"
@@ -247,11 +246,10 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
   if (auto failure = FirstHopFailure(plan)) return Failed(failure->kind, failure->reason);
   std::optional<Hop> hop = FirstHop(plan);
   EnsureCurlGlobalInit();
-  const TransferLimits limits = plan.limits.value_or(CurrentTransferLimits());
-  const std::string caFile = TrustedCaFile();
+  const TransferLimits& limits = plan.limits;
   // The agent goes into a header line: a line break would start another one.
   const Text agent = plan.agent.substr(0, std::min(plan.agent.find('\r'), plan.agent.find('\n')));
-  const ExchangeSettings settings{limits, caFile, agent};
+  const ExchangeSettings settings{limits, plan.caFile, agent};
   const Hop first = *hop;
 
   for (int followed = 0;; ++followed) {
