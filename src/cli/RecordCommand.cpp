@@ -84,10 +84,10 @@ int ExitOf(const RecordingResult& result, std::ostream& err) {
 
 }  // namespace
 
-int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err) {
-  const Text origin = command.start.siteOrigin;
+int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
+              const CliContext& context, std::ostream& err) {
   const Text room = Utf8ToGbk(command.room);
-  const RoomResult result = ResolveRoom(origin, room);
+  const RoomResult result = ResolveRoom(settings, room);
   const ConsoleOutcome lookup{result.address, result.failure, Unreadable(result),
                               MessageOf(result)};
   if (const auto problem = ReportProblem(lookup, false, err, err)) return *problem;
@@ -114,8 +114,8 @@ int RunRecord(const CliCommand& command, const CliContext& context, std::ostream
   RecordingSource source;
   source.address = chosen->address;
   source.quality = chosen->quality;
-  source.lookUp = [&] { return ResolveRoom(origin, room); };
-  source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+  source.lookUp = [&] { return ResolveRoom(settings, room); };
+  source.fetch = [&](const StreamRequest& request) { return StreamFetch(request, settings); };
   RecordingOptions options;
   options.duration = command.duration;
   options.retry = !command.noRetry;

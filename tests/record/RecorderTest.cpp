@@ -151,16 +151,18 @@ class RecorderTest : public support::LocalSiteTest {
 
   RecordingResult Record(RecordingOptions options, const std::string& quality = "hd",
                          const std::atomic<bool>* stop = nullptr) {
-    const Text origin = site().Origin();
-    const RoomResult first = ResolveRoom(origin, "room");
+    const ConnectionSettings settings = Settings();
+    const RoomResult first = ResolveRoom(settings, "room");
     EXPECT_FALSE(first.rows.empty()) << "the room's first page lists its streams";
     RecordingSource source;
     for (const StreamRow& row : first.rows) {
       if (row.quality == quality) source.address = row.address;
     }
     source.quality = quality;
-    source.lookUp = [origin] { return ResolveRoom(origin, "room"); };
-    source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+    source.lookUp = [settings] { return ResolveRoom(settings, "room"); };
+    source.fetch = [settings](const StreamRequest& request) {
+      return StreamFetch(request, settings);
+    };
     if (!options.random) options.random = [] { return 0.0; };  // the shortest waits
     RecordingOutput output(PlanFor(dir_ / "show.flv"));
     Recorder recorder(std::move(source), std::move(options), output);
@@ -359,7 +361,7 @@ TEST_F(RecorderTest, AnUnwritableFileEndsItBeforeAnythingIsAsked) {
   RecordingSource source;
   source.address = At("/media/stream.flv");
   source.lookUp = [] { return RoomResult{}; };
-  source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+  source.fetch = [this](const StreamRequest& request) { return StreamFetch(request, Settings()); };
   Recorder recorder(std::move(source), {}, output);
   const RecordingResult result = recorder.Run(nullptr, nullptr, nullptr);
   EXPECT_EQ(result.end, RecordingEnd::WriteFailed);
