@@ -41,7 +41,7 @@ class PartFile {
   const std::string& Path() const { return path_; }
   // Renames it to `target`, replacing a file there.
   platform::FileOutcome KeepAs(const std::string& target) {
-    platform::FileOutcome outcome = platform::ReplaceFile(path_, target);
+    platform::FileOutcome outcome = platform::RenameOver(path_, target);
     kept_ = outcome.done;
     return outcome;
   }
