@@ -34,6 +34,7 @@ Dir::Etc::SourceList "$dir/sources/machine.list";
 Dir::Etc::SourceParts "$dir/sources";
 Dir::State::Lists "$dir/lists";
 Dir::Cache "$dir/cache";
+APT::Sandbox::User "root";
 EOF
   APT_CONFIG=$apt_config apt-get update -qq >&2 || say "apt-get update failed; using the lists there are"
 }
