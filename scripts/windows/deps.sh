@@ -111,9 +111,16 @@ build() {
     local tree work started=$SECONDS
     tree=$(unpack_source "$package" "$version")
     work=$cache/work/$name
-    rm -rf "$work" "$prefix"
+    # A build that was stopped goes on where it was, when it was made by the same recipe.
+    if [[ $(cat "$work/.key" 2>/dev/null) != "$version-$key" ]]; then
+      rm -rf "$work"
+      mkdir -p "$work"
+      echo "$version-$key" >"$work/.key"
+      : >"$cache/$name.log"
+    fi
+    rm -rf "$prefix" "$work/stage"
     say "building $name $version (key $key)"
-    "recipe_$name" "$tree" "$work/build" "$prefix" >"$cache/$name.log" 2>&1 &&
+    "recipe_$name" "$tree" "$work/build" "$prefix" >>"$cache/$name.log" 2>&1 &&
       nice -n 19 cmake --build "$work/build" -j"$jobs" >>"$cache/$name.log" 2>&1 &&
       DESTDIR=$work/stage cmake --install "$work/build" >>"$cache/$name.log" 2>&1 ||
       { say "$name failed; see $cache/$name.log"; tail -n 30 "$cache/$name.log" >&2; exit 1; }
