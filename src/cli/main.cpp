@@ -1,5 +1,6 @@
 // The console front end: quillane-cli --help shows its commands.
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 
 int main(int argc, char* argv[]) {
   namespace platform = quillane::platform;
+#ifdef SIGXFSZ
+  // A file size limit (ulimit -f) then fails the write like a full disk, and the recording ends
+  // with its file finished, instead of the signal ending the process in the middle of a tag.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   // A stop request ends a recording cleanly once it has begun; until then it ends the process at
   // once, so that Ctrl+C still ends a lookup.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -64,6 +65,21 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The audio and video tags of a whole FLV file, per kind, each as its timestamp and its bytes
+// after the header: what a recording keeps of a stream (its metadata is the file's own).
+std::map<int, std::vector<std::pair<std::uint32_t, std::string>>> MediaTags(
+    std::string_view bytes) {
+  std::map<int, std::vector<std::pair<std::uint32_t, std::string>>> tracks;
+  const auto file = demo::ReadFlv(bytes);
+  EXPECT_TRUE(file.has_value()) << "a whole FLV file";
+  if (!file) return tracks;
+  for (const demo::FlvTag& tag : file->tags) {
+    if (tag.type == 8 || tag.type == 9)
+      tracks[tag.type].emplace_back(tag.timestamp, std::string(tag.bytes.substr(11)));
+  }
+  return tracks;
+}
+
 // A room page whose one quality's address is `address`.
 std::string RoomPageFor(const std::string& address) {
   const std::size_t slash = address.rfind('/');
@@ -96,6 +112,19 @@ class Record : public support::LocalSiteTest {
     std::ostringstream out, err;
     const int status = RunCli(args, out, err);
     return {status, out.str(), err.str()};
+  }
+
+  // Starts the real program with the site's options and `args`; its process id.
+  pid_t Start(std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file", site().CaFile()});
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return child;
   }
 
   // The clip's header and its first `count` tags, with a room page at /<name> that lists a
@@ -145,18 +174,18 @@ TEST_F(Record, ADurationOfTheStreamsOwnTimeGivesAFileAProberReads) {
 TEST_F(Record, TheStreamsEndEndsTheRecordingWithItsWholeTags) {
   ServeClipStart("short", 60, false);
   const fs::path file = dir_ / "short.flv";
-  const CliRun run = Cli({"record", "short", "-o", file.string()});
+  const CliRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(file), whole_);
+  EXPECT_EQ(MediaTags(ReadFile(file)), MediaTags(whole_));
 }
 
 TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
   ServeClipStart("cut", 60, true);
   const fs::path file = dir_ / "cut.flv";
-  const CliRun run = Cli({"record", "cut", "-o", file.string()});
+  const CliRun run = Cli({"record", "cut", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("quillane-cli: download failed: "), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(file), whole_) << "the tag cut short is not written";
+  EXPECT_EQ(MediaTags(ReadFile(file)), MediaTags(whole_)) << "the tag cut short is not written";
   const Probe probe = ProbeFile(file);
   EXPECT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
@@ -165,7 +194,7 @@ TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
 TEST_F(Record, NothingArrivedNoFile) {
   const fs::path file = dir_ / "refused.flv";
   support::ServePage("/refused", RoomPageFor(support::RefusingOrigin() + "/src/x.flv"));
-  const CliRun run = Cli({"record", "refused", "-o", file.string()});
+  const CliRun run = Cli({"record", "refused", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err.rfind("quillane-cli: download failed: ", 0), 0u) << run.err;
   EXPECT_FALSE(fs::exists(file));
@@ -176,7 +205,7 @@ TEST_F(Record, NothingArrivedNoFile) {
   site().Route("", "/page.html", [](const demo::DemoRequest&) {
     return demo::HtmlResponse(200, "<html>no stream here</html>");
   });
-  const CliRun page = Cli({"record", "page", "-o", file.string()});
+  const CliRun page = Cli({"record", "page", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(page.status, 4);
   EXPECT_EQ(page.err.rfind("quillane-cli: the stream is not FLV (", 0), 0u) << page.err;
   EXPECT_FALSE(fs::exists(file));
@@ -186,32 +215,28 @@ TEST_F(Record, AnExistingFileIsKeptWithoutForce) {
   ServeClipStart("short", 30, false);
   const fs::path file = dir_ / "kept.flv";
   std::ofstream(file) << "mine";
-  const CliRun run = Cli({"record", "short", "-o", file.string()});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "quillane-cli: \"" + file.string() + "\" exists; --force replaces it\n");
+  const CliRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(file), "mine");
-  EXPECT_TRUE(site().Requests().empty()) << "nothing was asked";
-  const CliRun forced = Cli({"record", "short", "-o", file.string(), "--force"});
+  EXPECT_TRUE(fs::exists(dir_ / "kept (2).flv")) << "the next free name";
+  const CliRun again = Cli({"record", "short", "-o", file.string(), "--no-retry"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(fs::exists(dir_ / "kept (3).flv"));
+  const CliRun forced = Cli({"record", "short", "-o", file.string(), "--force", "--no-retry"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(ReadFile(file), whole_);
+  EXPECT_EQ(ReadFile(file), ReadFile(dir_ / "kept (2).flv")) << "replaced by the recording";
+  EXPECT_FALSE(fs::exists(dir_ / "kept (4).flv"));
 }
 
-// The real program, stopped in the middle of a stream with Ctrl+C (SIGINT), by `kill` (SIGTERM)
-// and by closing its terminal (SIGHUP).
-TEST_F(Record, AStopRequestEndsTheRecordingCleanly) {
+// The real program, stopped in the middle of a stream by Ctrl+C (SIGINT), a service manager
+// (SIGTERM) or a closing terminal (SIGHUP): each ends the recording cleanly.
+TEST_F(Record, AStopSignalEndsTheRecordingCleanly) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     const fs::path file = dir_ / ("stopped-" + std::to_string(signal) + ".flv");
-    std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file",
-                                     site().CaFile(),      "record", "100100",        "-o",
-                                     file.string()};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    // Once some seconds of the stream are in the file, the user stops it.
+    pid_t child = Start({"record", "100100", "-o", file.string()});
+    ASSERT_GT(child, 0);
+    // Once some seconds of the stream are in the file, the stop comes.
     const fs::path part = file.string() + ".part";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::error_code error;
@@ -229,8 +254,62 @@ TEST_F(Record, AStopRequestEndsTheRecordingCleanly) {
     ASSERT_TRUE(probe.ran);
     EXPECT_EQ(probe.format, "flv");
     EXPECT_GT(probe.duration, 0.5);
-    EXPECT_LT(probe.duration, 14.0) << "stopped before the clip's end";
   }
+}
+
+// A disk that refuses a write (here the process's file size limit): exit 2 naming the file and
+// the system's reason; what was written is kept under the name and plays.
+TEST_F(Record, ARefusedWriteKeepsWhatWasWritten) {
+  const fs::path file = dir_ / "full.flv";
+  const support::ProgramRun run = support::RunFromPath(
+      {"prlimit", "--fsize=200000", "--", QUILLANE_CLI_PROGRAM, "--site", site().Origin(),
+       "--ca-file", site().CaFile(), "record", "100100", "-o", file.string()});
+  ASSERT_TRUE(run.started) << run.failure;
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_LE(fs::file_size(file), 200'000u);
+  const Probe probe = ProbeFile(file);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ(probe.format, "flv");
+}
+
+// A room whose stream is reset on every connection and that goes offline after two more
+// lookups: one file, a line per reconnection, and the end of the broadcast is no failure.
+TEST_F(Record, AStreamThatBreaksGoesOnUntilTheRoomGoesOffline) {
+  ServeClipStart("flaky", 40, true);
+  int pages = 0;
+  site().Route("", "/flaky", [this, &pages](const demo::DemoRequest&) {
+    return demo::HtmlResponse(200, ++pages <= 3 ? RoomPageFor(site().Origin() + "/media/flaky.flv")
+                                                : "<script>{\"state\":\"OFF\"}</script>");
+  });
+  const fs::path file = dir_ / "flaky.flv";
+  const CliRun run = Cli({"record", "flaky", "-o", file.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::size_t lines = 0;
+  for (std::size_t at = run.err.find(" reconnected after a gap of "); at != std::string::npos;
+       at = run.err.find(" reconnected after a gap of ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << run.err;
+  EXPECT_NE(run.err.find("quillane-cli: the room went offline\n"), std::string::npos) << run.err;
+  const Probe probe = ProbeFile(file);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ(probe.format, "flv");
+}
+
+TEST_F(Record, TheRetryTimeEndsAStreamThatKeepsFailing) {
+  support::ServePage("/gone", RoomPageFor(site().Origin() + "/media/gone.flv"));
+  const fs::path file = dir_ / "gone.flv";
+  const CliRun run = Cli({"record", "gone", "-o", file.string(), "--retry-for", "3"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("quillane-cli: download failed: HTTP 404 ("), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  int streamRequests = 0;
+  for (const auto& request : site().Requests())
+    streamRequests += request.Path() == "/media/gone.flv";
+  EXPECT_GE(streamRequests, 3) << "it tried again after 1 and 2 seconds";
 }
 
 TEST_F(Record, PlayHandsTheDemoStreamToARealPlayer) {

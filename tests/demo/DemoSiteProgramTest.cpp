@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "http/InetFetch.h"
-#include "http/TlsTrust.h"
 #include "support/ClosedPort.h"
 
 extern char** environ;
@@ -108,9 +107,9 @@ TEST(DemoSiteProgram, AnnouncesServesAndStopsCleanly) {
     const std::string line = site.FirstLine();
     ASSERT_EQ(line.rfind("ORIGIN https://127.0.0.1:", 0), 0u) << line;
     const std::string origin = line.substr(7);
-    SetTrustedCaFile(caOut);
-    const InetResult page = InetFetch(origin + "/300300");
-    SetTrustedCaFile("");
+    ConnectionSettings settings;
+    settings.caFile = caOut;
+    const InetResult page = InetFetch(origin + "/300300", settings);
     EXPECT_TRUE(page.completed);
     EXPECT_NE(page.body.find("\"state\":\"OFF\""), std::string::npos);
     EXPECT_EQ(site.StopWith(signal), 0);

@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "http/InetFetch.h"
-#include "http/TlsTrust.h"
-#include "http/TransferLimits.h"
 
 namespace quillane::support {
 
@@ -17,15 +15,15 @@ void LocalSiteTest::SetUp() {
   site().ClearRequests();
   site().ResetRoutes();
   site().PresentOwnCertificate();
-  SetTrustedCaFile(site().CaFile());
-  SetTransferLimits(TransferLimits{});
+  settings_ = ConnectionSettings{};
+  settings_.origin = site().Origin();
+  settings_.caFile = site().CaFile();
   ForgetStoredCookies();
 }
 
 void LocalSiteTest::TearDown() {
   site().ResetRoutes();
   site().PresentOwnCertificate();
-  SetTransferLimits(TransferLimits{});
   ForgetStoredCookies();
 }
 

@@ -1,0 +1,14 @@
+#include "http/detail/CurlGlobal.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace quillane {
+
+void EnsureCurlGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace quillane
