@@ -69,7 +69,8 @@ sleep 1
 export DISPLAY=$display
 wine 'C:\Program Files\Quillane\quillane.exe' --site "$origin" --ca-file "$check/ca.pem" \
   >"$check/window.log" 2>&1 &
-window=$(xdotool search --sync --onlyvisible --name 'Quillane' | head -n 1)
+window=$(timeout 120 xdotool search --sync --onlyvisible --name 'Quillane' | head -n 1) ||
+  fail "the window did not show (see $check/window.log)"
 sleep 2
 say "window caption: $(xdotool getwindowname "$window")"
 import -window root "$check/1-started.png"
