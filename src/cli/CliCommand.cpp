@@ -11,6 +11,10 @@ const char* const kCliUsage =
     "       quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS]\n"
     "                                        [--force] [--retry-for SECONDS | --no-retry]\n"
     "                                        [--segment-time SECONDS] [--segment-size SIZE]\n"
+    "       quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME]\n"
+    "                                        [--interval SECONDS] [--segment-time SECONDS]\n"
+    "                                        [--segment-size SIZE]\n"
+    "       quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list\n"
     "       quillane-cli [OPTIONS] categories\n"
     "       quillane-cli [OPTIONS] live GID [PAGE]\n"
     "       quillane-cli --help | --version\n";
@@ -49,6 +53,18 @@ const char* const kCliHelp =
     "                    FILE may hold {room}, {quality}, {date} (YYYYMMDD), {time} (HHMMSS,\n"
     "                    local time at the file's start) and {part} (001, 002, ...); with\n"
     "                    segments and no {part}, -001, -002, ... go before the extension\n"
+    "  watch [ROOM...]   watch the rooms (without ROOM, the saved watch list) and record each\n"
+    "                    one when it goes live, as record does, until Ctrl+C, SIGTERM or\n"
+    "                    SIGHUP (every recording is then finished; exit 0); a line on stderr\n"
+    "                    for each change of a room, and on a terminal a status block\n"
+    "      -o TEMPLATE     the files' names (default {room}/{room}-{date}-{time}.flv)\n"
+    "      --quality NAME  the stream of that quality (default: the first row)\n"
+    "      --interval SECONDS  how often each room is looked up (default 60, at least 10)\n"
+    "      --segment-time, --segment-size, --retry-for, --no-retry: as for record\n"
+    "  watch --add ROOM [--quality NAME] | --remove ROOM | --list\n"
+    "                    change or show the saved watch list, watch.json in the user's\n"
+    "                    configuration folder ($XDG_CONFIG_HOME/quillane, else\n"
+    "                    ~/.config/quillane); the window reads and writes the same list\n"
     "  categories        the site's categories, one line each: id TAB name\n"
     "  live GID [PAGE]   page PAGE (default 1) of the rooms live in category GID: a line\n"
     "                    \"page N/M\", then one line per room: streamer TAB title TAB viewers\n"
@@ -186,24 +202,51 @@ std::optional<std::uint64_t> ReadSize(const std::string& text) {
   return value * unit;
 }
 
-// The options that belong to one command only.
-std::string CheckCommandOptions(const CliCommand& command, bool qualityGiven, bool durationGiven,
-                                bool retryForGiven) {
-  const bool room = command.action == CliAction::Room;
-  const bool record = command.action == CliAction::Record;
-  if (qualityGiven && !room && !record) return "--quality goes with room or record";
+// Which options the command line named, beside what they set.
+struct GivenOptions {
+  bool quality = false;
+  bool duration = false;
+  bool retryFor = false;
+  bool interval = false;
+  int listChanges = 0;  // --add, --remove and --list
+};
+
+// The options that belong to some commands only.
+std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& given) {
+  const CliAction action = command.action;
+  const bool room = action == CliAction::Room;
+  const bool record = action == CliAction::Record;
+  const bool watch = action == CliAction::Watch;
+  const bool listChange = command.watchList != WatchListChange::None;
+  if (given.quality && !room && !record && !watch)
+    return "--quality goes with room, record or watch";
   if ((command.urlOnly || command.play) && !room) return "--url and --play go with room";
   if (command.player && !command.play) return "--player goes with --play";
   if (command.urlOnly && command.play) return "--url and --play exclude each other";
-  if (command.json && (command.urlOnly || command.play || record)) {
-    return "--json does not go with --url, --play or record";
+  if (command.json && (command.urlOnly || command.play || record || watch)) {
+    return "--json does not go with --url, --play, record or watch";
   }
-  if (!record && (durationGiven || command.force || !command.output.empty() || command.noRetry ||
-                  retryForGiven)) {
-    return "-o, --duration, --force, --retry-for and --no-retry go with record";
+  if (!record && (given.duration || command.force)) return "--duration and --force go with record";
+  if (!record && !watch &&
+      (!command.output.empty() || command.noRetry || given.retryFor || command.segmentTime ||
+       command.segmentSize)) {
+    return "-o, --retry-for, --no-retry, --segment-time and --segment-size go with record or watch";
   }
-  if (command.noRetry && retryForGiven) return "--retry-for and --no-retry exclude each other";
+  if (!watch && (given.interval || listChange)) {
+    return "--interval, --add, --remove and --list go with watch";
+  }
+  if (command.noRetry && given.retryFor) return "--retry-for and --no-retry exclude each other";
   if (record && command.output.empty()) return "record needs -o FILE";
+  if (listChange) {
+    if (given.listChanges > 1) return "--add, --remove and --list exclude each other";
+    if (!command.rooms.empty() || !command.output.empty() || given.interval || command.noRetry ||
+        given.retryFor || command.segmentTime || command.segmentSize) {
+      return "--add, --remove and --list change the watch list and take no other option";
+    }
+    if (given.quality && command.watchList != WatchListChange::Add) {
+      return "--quality goes with --add";
+    }
+  }
   return {};
 }
 
@@ -216,6 +259,11 @@ CliCommand ReadCommand(CliCommand command, const std::vector<std::string>& words
     if (operands.size() > 1) return Refuse(command, verb + " takes one ROOM");
     command.action = verb == "room" ? CliAction::Room : CliAction::Record;
     if (!operands.empty()) command.room = operands[0];
+    return command;
+  }
+  if (verb == "watch") {
+    command.action = CliAction::Watch;
+    command.rooms = operands;
     return command;
   }
   if (verb == "categories") {
@@ -251,6 +299,8 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
   std::optional<std::string> retryForText;
   std::optional<std::string> segmentTimeText;
   std::optional<std::string> segmentSizeText;
+  std::optional<std::string> intervalText;
+  GivenOptions given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     bool missing = false;
@@ -272,6 +322,9 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.force = true;
     } else if (arg == "--no-retry") {
       command.noRetry = true;
+    } else if (arg == "--list") {
+      command.watchList = WatchListChange::List;
+      ++given.listChanges;
     } else if (IsStartOption(arg)) {
       startArgs.push_back(arg);
       if (arg.find('=') == std::string::npos && i + 1 < args.size()) startArgs.push_back(args[++i]);
@@ -288,6 +341,16 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       segmentTimeText = std::move(*segmentTime);
     } else if (auto segmentSize = TakeValue(args, i, "--segment-size", missing)) {
       segmentSizeText = std::move(*segmentSize);
+    } else if (auto interval = TakeValue(args, i, "--interval", missing)) {
+      intervalText = std::move(*interval);
+    } else if (auto added = TakeValue(args, i, "--add", missing)) {
+      command.watchList = WatchListChange::Add;
+      command.listRoom = std::move(*added);
+      ++given.listChanges;
+    } else if (auto removed = TakeValue(args, i, "--remove", missing)) {
+      command.watchList = WatchListChange::Remove;
+      command.listRoom = std::move(*removed);
+      ++given.listChanges;
     } else if (auto output = TakeValue(args, i, "-o", missing)) {
       command.output = std::move(*output);
       if (command.output.empty() && !missing) return Refuse(command, "-o needs a file name");
@@ -331,15 +394,24 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
                                  *segmentSizeText + "\"");
     }
   }
+  if (intervalText) {
+    command.interval = ReadSeconds(*intervalText);
+    if (!command.interval || *command.interval < std::chrono::seconds(10)) {
+      return Refuse(command,
+                    "--interval takes seconds, at least 10, got \"" + *intervalText + "\"");
+    }
+  }
   if (retryForText) {
     command.retryFor = ReadSeconds(*retryForText);
     if (!command.retryFor) {
       return Refuse(command, "--retry-for takes seconds above 0, got \"" + *retryForText + "\"");
     }
   }
-  if (const std::string error = CheckCommandOptions(command, command.quality.has_value(),
-                                                    durationGiven, retryForText.has_value());
-      !error.empty()) {
+  given.quality = command.quality.has_value();
+  given.duration = durationGiven;
+  given.retryFor = retryForText.has_value();
+  given.interval = intervalText.has_value();
+  if (const std::string error = CheckCommandOptions(command, given); !error.empty()) {
     return Refuse(command, error);
   }
   return command;

@@ -6,6 +6,9 @@
 //   quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS] [--force]
 //                                [--retry-for SECONDS | --no-retry]
 //                                [--segment-time SECONDS] [--segment-size SIZE]
+//   quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME] [--interval SECONDS]
+//                               [--segment-time SECONDS] [--segment-size SIZE]
+//   quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list
 //   quillane-cli [OPTIONS] categories
 //   quillane-cli [OPTIONS] live GID [PAGE]
 
@@ -19,7 +22,10 @@
 
 namespace quillane {
 
-enum class CliAction { Usage, Help, Version, Room, Record, Categories, Live };
+enum class CliAction { Usage, Help, Version, Room, Record, Watch, Categories, Live };
+
+// watch --add ROOM, --remove ROOM, --list: a change of the saved watch list instead of watching.
+enum class WatchListChange { None, Add, Remove, List };
 
 struct CliCommand {
   CliAction action = CliAction::Usage;
@@ -43,7 +49,13 @@ struct CliCommand {
   // record: a new file at the first key frame past this much of the file's time or size
   std::optional<std::chrono::milliseconds> segmentTime;
   std::optional<std::uint64_t> segmentSize;  // bytes
-  std::string error;                         // for Usage: what was wrong
+  // watch: the rooms to watch (none: the saved list), how often each is looked up, and a
+  // change of the saved list instead
+  std::vector<std::string> rooms;
+  std::optional<std::chrono::milliseconds> interval;
+  WatchListChange watchList = WatchListChange::None;
+  std::string listRoom;  // --add, --remove
+  std::string error;     // for Usage: what was wrong
 };
 
 // The short form of every command, for a usage error.

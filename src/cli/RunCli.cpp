@@ -12,6 +12,7 @@
 #include "cli/PlayerProcess.h"
 #include "cli/QualityChoice.h"
 #include "cli/RecordCommand.h"
+#include "cli/WatchCommand.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "platform/ProgramSearch.h"
@@ -171,6 +172,7 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
       return kExitDone;
     case CliAction::Room:
     case CliAction::Record:
+    case CliAction::Watch:
     case CliAction::Categories:
     case CliAction::Live:
       break;
@@ -182,6 +184,8 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
       return RunRoom(command, settings, context, out, err);
     case CliAction::Record:
       return RunRecord(command, settings, context, err);
+    case CliAction::Watch:
+      return RunWatch(command, settings, context, out, err);
     case CliAction::Categories:
       return RunCategories(command, settings, out, err);
     default:

@@ -36,12 +36,12 @@ bool CancelSource::Cancelled() const {
   return shared_->cancelled;
 }
 
-CancelScope::CancelScope(CancelSource& source) {
+CancelScope::CancelScope(CancelSource& source) : outer_(std::move(currentScope)) {
   currentScope = source.shared_;
 }
 
 CancelScope::~CancelScope() {
-  currentScope.reset();
+  currentScope = std::move(outer_);
 }
 
 CancelWatch::CancelWatch(CURLM* multi) : shared_(currentScope), multi_(multi) {

@@ -27,14 +27,18 @@ class CancelSource {
   std::shared_ptr<Shared> shared_;
 };
 
-// While a scope lives, the transfers of the thread that made it answer to its source. Scopes do
-// not nest; the source must outlive the scope.
+// While a scope lives, the transfers of the thread that made it answer to its source. A scope
+// made inside another one takes over until it ends, then the outer one answers again; the source
+// must outlive the scope.
 class CancelScope {
  public:
   explicit CancelScope(CancelSource& source);
   ~CancelScope();
   CancelScope(const CancelScope&) = delete;
   CancelScope& operator=(const CancelScope&) = delete;
+
+ private:
+  std::shared_ptr<CancelSource::Shared> outer_;
 };
 
 }  // namespace quillane

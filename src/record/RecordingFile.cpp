@@ -29,7 +29,6 @@ RecordingFile::RecordingFile(std::filesystem::path target)
     error_ = "cannot write " + Quoted(part_) + ": " + std::strerror(errno);
     return;
   }
-  buffer_.reserve(kBufferSize);
 }
 
 RecordingFile::~RecordingFile() {

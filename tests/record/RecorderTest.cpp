@@ -15,6 +15,7 @@
 #include "record/Recorder.h"
 #include "room/RoomStreamResolver.h"
 #include "support/LocalSite.h"
+#include "support/RoomPages.h"
 #include "support/ServedPages.h"
 #include "support/SyntheticFlv.h"
 
@@ -22,46 +23,6 @@ namespace quillane {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Variant {
-  std::string name;
-  int bitRate;
-};
-
-// A live room's page whose variants share the stream at `streamUrl` (origin and path, with
-// ".flv"), each with its bit rate as the ratio.
-std::string LivePage(const std::string& streamUrl, const std::vector<Variant>& variants) {
-  const std::size_t slash = streamUrl.rfind('/');
-  std::string list;
-  for (const Variant& variant : variants) {
-    if (!list.empty()) list += ",";
-    list += "{\"sDisplayName\":\"" + variant.name +
-            "\",\"iBitRate\":" + std::to_string(variant.bitRate) + "}";
-  }
-  return "<script>var hyPlayerConfig = {\"stream\":{\"data\":[{\"gameStreamInfoList\":[{"
-         "\"sCdnType\":\"AL\",\"sFlvUrl\":\"" +
-         streamUrl.substr(0, slash) + "\",\"sStreamName\":\"" +
-         streamUrl.substr(slash + 1, streamUrl.size() - slash - 5) +
-         "\",\"sFlvUrlSuffix\":\"flv\",\"sFlvAntiCode\":\"k=1\"}]}],\"vMultiStreamInfo\":[" + list +
-         "]}};</script>";
-}
-
-const std::string kOfflinePage = "<script>var page = {\"state\":\"OFF\"};</script>";
-
-// What one connection of the stream sends: header, metadata, configurations, then `frames`
-// video and audio frames 40 ms apart with timestamps from 0, each naming its connection.
-std::string ConnectionBytes(int connection, int frames, std::string_view videoConfig) {
-  std::string stream = support::FlvHeader() + support::FlvTagBytes(18, 0, support::OnMetaData()) +
-                       support::FlvTagBytes(9, 0, support::AvcSequenceHeader(videoConfig)) +
-                       support::FlvTagBytes(8, 0, support::AacSequenceHeader("\x12\x10"));
-  for (int i = 0; i < frames; ++i) {
-    const std::string name = "c" + std::to_string(connection) + "f" + std::to_string(i);
-    const auto time = static_cast<std::uint32_t>(i * 40);
-    stream += support::FlvTagBytes(9, time, support::AvcFrame(i == 0, name));
-    stream += support::FlvTagBytes(8, time + 10, support::AacFrame(name));
-  }
-  return stream;
-}
 
 struct FileTag {
   std::uint8_t type;
@@ -116,11 +77,12 @@ class RecorderTest : public support::LocalSiteTest {
   }
 
   // The room page at /room: live with `variants` for the first `livePages` reads, offline after.
-  void ServeRoom(int livePages, std::vector<Variant> variants = {{"hd", 2000}}) {
+  void ServeRoom(int livePages, std::vector<support::Variant> variants = {{"hd", 2000}}) {
     site().Route("", "/room", [this, livePages, variants](const demo::DemoRequest&) {
       const int read = ++pagesRead_;
-      return demo::HtmlResponse(
-          200, read <= livePages ? LivePage(At("/media/stream.flv"), variants) : kOfflinePage);
+      return demo::HtmlResponse(200, read <= livePages
+                                         ? support::LiveRoomPage(At("/media/stream.flv"), variants)
+                                         : support::OfflineRoomPage());
     });
   }
 
@@ -193,7 +155,7 @@ TEST_F(RecorderTest, ABrokenStreamGoesOnInOneFileUntilTheRoomGoesOffline) {
   ServeRoom(3);  // the first lookup and two more; the fourth reads offline
   ServeStream([](int connection, const demo::DemoRequest&) {
     // The first connection is reset, the second ends, the third is reset.
-    return FlvResponse(ConnectionBytes(connection, 5, "640x360"), connection != 2);
+    return FlvResponse(support::ConnectionStream(connection, 5, "640x360"), connection != 2);
   });
   const RecordingResult result = Record({});
   EXPECT_EQ(result.end, RecordingEnd::RoomOffline);
@@ -265,7 +227,7 @@ TEST_F(RecorderTest, WithoutRetriesTheStreamsEndEndsIt) {
     connections_ = 0;
     ServeRoom(1000);
     ServeStream([reset = c.reset](int connection, const demo::DemoRequest&) {
-      return FlvResponse(ConnectionBytes(connection, 4, "640x360"), reset);
+      return FlvResponse(support::ConnectionStream(connection, 4, "640x360"), reset);
     });
     RecordingOptions options;
     options.retry = false;
@@ -280,7 +242,7 @@ TEST_F(RecorderTest, WithoutRetriesTheStreamsEndEndsIt) {
 TEST_F(RecorderTest, TheDurationCountsTheFilesTimeAcrossConnections) {
   ServeRoom(1000);
   ServeStream([](int connection, const demo::DemoRequest&) {
-    return FlvResponse(ConnectionBytes(connection, 5, "640x360"), false);
+    return FlvResponse(support::ConnectionStream(connection, 5, "640x360"), false);
   });
   RecordingOptions options;
   options.duration = std::chrono::milliseconds(300);
@@ -301,13 +263,16 @@ TEST_F(RecorderTest, TheSameQualityByNameOrTheFirstWhenItIsGone) {
   site().Route("", "/room", [this, &pages](const demo::DemoRequest&) {
     const int read = ++pages;
     const std::string stream = At("/media/stream.flv");
-    if (read == 1) return demo::HtmlResponse(200, LivePage(stream, {{"hd", 2000}, {"sd", 500}}));
-    if (read == 2) return demo::HtmlResponse(200, LivePage(stream, {{"sd", 500}, {"hd", 2000}}));
-    if (read == 3) return demo::HtmlResponse(200, LivePage(stream, {{"ld", 250}, {"xd", 100}}));
-    return demo::HtmlResponse(200, kOfflinePage);
+    if (read == 1)
+      return demo::HtmlResponse(200, support::LiveRoomPage(stream, {{"hd", 2000}, {"sd", 500}}));
+    if (read == 2)
+      return demo::HtmlResponse(200, support::LiveRoomPage(stream, {{"sd", 500}, {"hd", 2000}}));
+    if (read == 3)
+      return demo::HtmlResponse(200, support::LiveRoomPage(stream, {{"ld", 250}, {"xd", 100}}));
+    return demo::HtmlResponse(200, support::OfflineRoomPage());
   });
   ServeStream([](int connection, const demo::DemoRequest&) {
-    return FlvResponse(ConnectionBytes(connection, 2, "640x360"), false);
+    return FlvResponse(support::ConnectionStream(connection, 2, "640x360"), false);
   });
   const RecordingResult result = Record({}, "sd");
   EXPECT_EQ(result.end, RecordingEnd::RoomOffline);
@@ -322,8 +287,8 @@ TEST_F(RecorderTest, TheSameQualityByNameOrTheFirstWhenItIsGone) {
 TEST_F(RecorderTest, AChangedResolutionIsWrittenAndTheSameIsNot) {
   ServeRoom(3);
   ServeStream([](int connection, const demo::DemoRequest&) {
-    return FlvResponse(ConnectionBytes(connection, 2, connection < 3 ? "640x360" : "1280x720"),
-                       false);
+    return FlvResponse(
+        support::ConnectionStream(connection, 2, connection < 3 ? "640x360" : "1280x720"), false);
   });
   Record({});
   std::vector<std::string> configs;
@@ -354,7 +319,7 @@ TEST_F(RecorderTest, AStopEndsItWhileItWaits) {
 TEST_F(RecorderTest, AnUnwritableFileEndsItBeforeAnythingIsAsked) {
   ServeRoom(1000);
   ServeStream([](int connection, const demo::DemoRequest&) {
-    return FlvResponse(ConnectionBytes(connection, 2, "640x360"), false);
+    return FlvResponse(support::ConnectionStream(connection, 2, "640x360"), false);
   });
   std::ofstream(dir_ / "a-file") << "not a folder";
   RecordingOutput output(PlanFor(dir_ / "a-file" / "show.flv"));

@@ -61,4 +61,20 @@ inline std::string OnMetaData() {
   return std::string("\x02\x00\x0AonMetaData\x08\x00\x00\x00\x00\x00\x00\x09", 21);
 }
 
+// What one connection of a live stream sends: the header, metadata, the AVC and AAC
+// configurations, then `frames` video and audio frames 40 ms apart with timestamps from 0 (the
+// first a key frame), each naming its connection ("c2f0" ...).
+inline std::string ConnectionStream(int connection, int frames, std::string_view videoConfig) {
+  std::string stream = FlvHeader() + FlvTagBytes(18, 0, OnMetaData()) +
+                       FlvTagBytes(9, 0, AvcSequenceHeader(videoConfig)) +
+                       FlvTagBytes(8, 0, AacSequenceHeader("\x12\x10"));
+  for (int i = 0; i < frames; ++i) {
+    const std::string name = "c" + std::to_string(connection) + "f" + std::to_string(i);
+    const auto time = static_cast<std::uint32_t>(i * 40);
+    stream += FlvTagBytes(9, time, AvcFrame(i == 0, name));
+    stream += FlvTagBytes(8, time + 10, AacFrame(name));
+  }
+  return stream;
+}
+
 }  // namespace quillane::support

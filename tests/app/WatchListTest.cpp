@@ -1,0 +1,99 @@
+// The saved watch list: written whole and read back (Chinese qualities included), a missing file
+// as an empty list, a file that does not parse moved aside and said, and a write that never got
+// to its rename leaving the old list as it was.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/WatchList.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WatchListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("watch_list_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    path_ = dir_ / "quillane" / "watch.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  fs::path path_;
+};
+
+TEST_F(WatchListTest, WrittenWholeAndReadBack) {
+  const std::vector<WatchEntry> rooms = {{"100100", "超清"}, {"lpl", ""}, {"a\"b\\c", "x\ty"}};
+  ASSERT_EQ(WriteWatchList(path_, rooms), "") << "the folder is made";
+  EXPECT_FALSE(fs::exists(path_.string() + ".new"));
+  const WatchListFile read = ReadWatchList(path_);
+  EXPECT_EQ(read.problem, "");
+  EXPECT_EQ(read.rooms, rooms);
+  EXPECT_NE(ReadAll(path_).find("\"quality\": \"超清\""), std::string::npos) << "UTF-8 as it is";
+}
+
+TEST_F(WatchListTest, AMissingFileIsAnEmptyList) {
+  const WatchListFile read = ReadWatchList(path_);
+  EXPECT_TRUE(read.rooms.empty());
+  EXPECT_EQ(read.problem, "");
+}
+
+TEST_F(WatchListTest, AFileThatIsNoListIsMovedAsideNeverOverwritten) {
+  const std::string cases[] = {
+      "{\"rooms\": [{\"room\": \"1\"},",      // cut short
+      "[1, 2, 3]",                            // no rooms
+      "{\"rooms\": [{\"quality\": \"x\"}]}",  // a room without its number
+      "not json at all",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    fs::create_directories(path_.parent_path());
+    std::ofstream(path_, std::ios::binary) << text;
+    const WatchListFile read = ReadWatchList(path_);
+    EXPECT_TRUE(read.rooms.empty());
+    EXPECT_NE(
+        read.problem.find("is not a list of rooms; it was kept as \"" + path_.string() + ".bad\""),
+        std::string::npos)
+        << read.problem;
+    EXPECT_FALSE(fs::exists(path_));
+    EXPECT_EQ(ReadAll(path_.string() + ".bad"), text) << "kept as it was";
+  }
+}
+
+TEST_F(WatchListTest, AWriteThatNeverGotToItsRenameLeavesTheOldList) {
+  ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}}), "");
+  // What a crash in the middle of the next write leaves: half a new file beside the list.
+  std::ofstream(path_.string() + ".new", std::ios::binary) << "{\"rooms\": [{\"room\": \"2";
+  const WatchListFile read = ReadWatchList(path_);
+  EXPECT_EQ(read.problem, "");
+  ASSERT_EQ(read.rooms.size(), 1u);
+  EXPECT_EQ(read.rooms[0].room, "100100");
+  // The next write replaces the leftover and the list.
+  ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}, {"200200", ""}}), "");
+  EXPECT_EQ(ReadWatchList(path_).rooms.size(), 2u);
+}
+
+TEST_F(WatchListTest, RoomsAreAddedOnceAndRemoved) {
+  std::vector<WatchEntry> rooms;
+  rooms = WithRoom(rooms, {"1", ""});
+  rooms = WithRoom(rooms, {"2", "hd"});
+  rooms = WithRoom(rooms, {"1", "sd"});
+  EXPECT_EQ(rooms, (std::vector<WatchEntry>{{"1", "sd"}, {"2", "hd"}}));
+  EXPECT_EQ(WithoutRoom(rooms, "1"), (std::vector<WatchEntry>{{"2", "hd"}}));
+  EXPECT_EQ(WithoutRoom(rooms, "3"), rooms);
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,224 @@
+// Watching rooms against the local site: a room is recorded while it is live and watched again
+// when it goes offline, a room that goes live later is recorded then, a page that cannot be read
+// is said once, no room is asked twice at once, and stopping finishes every recording.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "record/Watcher.h"
+#include "support/LocalSite.h"
+#include "support/Prober.h"
+#include "support/RoomPages.h"
+#include "support/SyntheticFlv.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// A room of the test: live while `live` is set, its stream a few frames per connection.
+struct TestRoom {
+  std::atomic<bool> live{false};
+  std::atomic<int> pageStatus{200};
+  std::atomic<int> pagesInFlight{0};
+  std::atomic<int> mostPagesInFlight{0};
+  std::atomic<int> pagesRead{0};
+};
+
+class WatcherTest : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    dir_ = fs::path(testing::TempDir()) /
+           ("watcher_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    watcher_.reset();
+    fs::remove_all(dir_);
+    LocalSiteTest::TearDown();
+  }
+
+  void Serve(const std::string& name, TestRoom& room) {
+    site().Route("", "/" + name, [this, name, &room](const demo::DemoRequest&) {
+      const int inFlight = ++room.pagesInFlight;
+      int most = room.mostPagesInFlight;
+      while (inFlight > most && !room.mostPagesInFlight.compare_exchange_weak(most, inFlight)) {
+      }
+      ++room.pagesRead;
+      demo::DemoResponse response =
+          room.pageStatus != 200 ? demo::HtmlResponse(room.pageStatus, "<html>busy</html>")
+          : room.live            ? demo::HtmlResponse(
+                                       200, support::LiveRoomPage(At("/media/" + name + ".flv"), {{"hd", 0}}))
+                      : demo::HtmlResponse(200, support::OfflineRoomPage());
+      --room.pagesInFlight;
+      return response;
+    });
+    site().Route("", "/media/" + name + ".flv", [&room](const demo::DemoRequest&) {
+      static std::atomic<int> connection{0};
+      if (!room.live) return demo::HtmlResponse(404, "<html>offline</html>");
+      demo::DemoResponse response;
+      response.headerLines = {"Content-Type: video/x-flv"};
+      response.body = support::ConnectionStream(++connection, 10, "640x360");
+      return response;
+    });
+  }
+
+  void Start() {
+    WatchPlan plan;
+    plan.settings = Settings();
+    plan.nameTemplate = (dir_ / "{room}" / "{room}-{part}.flv").string();
+    plan.interval = milliseconds(300);
+    watcher_ =
+        std::make_unique<Watcher>(plan, Watcher::Reports{[this](const WatchChange& change) {
+                                                           const std::lock_guard lock(mutex_);
+                                                           changes_.push_back(change);
+                                                           changed_.notify_all();
+                                                         },
+                                                         [this](const WatchProgress& progress) {
+                                                           const std::lock_guard lock(mutex_);
+                                                           if (progress.progress.bytes > 0)
+                                                             written_.insert(progress.file);
+                                                           changed_.notify_all();
+                                                         }});
+  }
+
+  // Waits until the room has reported the state (with the detail, when one is given) more
+  // often than `seen` times; false after 20 seconds.
+  bool WaitFor(const std::string& room, WatchState state, std::size_t seen = 0,
+               const std::string& detail = "") {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, seconds(20), [&] { return Count(room, state, detail) > seen; });
+  }
+
+  std::size_t Count(const std::string& room, WatchState state, const std::string& detail = "") {
+    std::size_t count = 0;
+    for (const WatchChange& change : changes_) {
+      count += change.room == room && change.state == state &&
+               (detail.empty() || change.detail == detail);
+    }
+    return count;
+  }
+
+  // Waits until the room's latest file has something in it.
+  bool WaitForBytes(const std::string& room) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, seconds(20), [&] {
+      fs::path latest;
+      for (const WatchChange& change : changes_) {
+        if (change.room == room && change.state == WatchState::Recording) latest = change.file;
+      }
+      return !latest.empty() && written_.count(latest) > 0;
+    });
+  }
+
+  std::vector<WatchChange> Changes() {
+    const std::lock_guard lock(mutex_);
+    return changes_;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Watcher> watcher_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<WatchChange> changes_;
+  std::set<fs::path> written_;  // files that progress reports say hold something
+};
+
+TEST_F(WatcherTest, ARoomIsRecordedWhileLiveAndWatchedAgainAfter) {
+  TestRoom early;
+  TestRoom late;
+  early.live = true;
+  Serve("early", early);
+  Serve("late", late);
+  Start();
+  watcher_->Watch({"early", ""});
+  watcher_->Watch({"late", ""});
+  EXPECT_FALSE(watcher_->Watch({"late", ""})) << "a room is watched once";
+
+  ASSERT_TRUE(WaitFor("early", WatchState::Recording));
+  ASSERT_TRUE(WaitFor("late", WatchState::Waiting));
+  late.live = true;
+  ASSERT_TRUE(WaitFor("late", WatchState::Recording));
+  std::this_thread::sleep_for(milliseconds(500));
+  early.live = false;
+  ASSERT_TRUE(WaitFor("early", WatchState::Waiting, 0, "the room went offline"));
+  early.live = true;
+  ASSERT_TRUE(WaitFor("early", WatchState::Recording, 1)) << "recorded again when live again";
+  ASSERT_TRUE(WaitForBytes("early"));
+  ASSERT_TRUE(WaitForBytes("late"));
+
+  watcher_->StopAll();
+  EXPECT_EQ(Count("early", WatchState::Stopped), 1u);
+  EXPECT_EQ(Count("late", WatchState::Stopped), 1u);
+  // Two stretches of the early room, one of the late one: each a finished file that plays.
+  // (A stream that ends is reconnected: its file is reported again as it goes on.)
+  std::vector<fs::path> files;
+  for (const WatchChange& change : Changes()) {
+    if (change.state == WatchState::Recording &&
+        std::find(files.begin(), files.end(), change.file) == files.end())
+      files.push_back(change.file);
+  }
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].parent_path(), dir_ / "early");
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    const support::Probe probe = support::ProbeFile(file);
+    EXPECT_TRUE(probe.ran);
+    EXPECT_EQ(probe.format, "flv");
+  }
+  EXPECT_NE(files[0], files[2]) << "a new file for each broadcast";
+  EXPECT_EQ(early.mostPagesInFlight.load(), 1) << "never two lookups of a room at once";
+}
+
+TEST_F(WatcherTest, APageThatCannotBeReadIsSaidOnce) {
+  TestRoom busy;
+  busy.pageStatus = 503;
+  Serve("busy", busy);
+  Start();
+  watcher_->Watch({"busy", ""});
+  ASSERT_TRUE(WaitFor("busy", WatchState::ReadFailed));
+  const int read = busy.pagesRead;
+  while (busy.pagesRead < read + 3)
+    std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(Count("busy", WatchState::ReadFailed), 1u) << "the same failure is said once";
+  busy.pageStatus = 200;
+  ASSERT_TRUE(WaitFor("busy", WatchState::Waiting, 1));
+  watcher_->Stop("busy");
+  EXPECT_EQ(Count("busy", WatchState::Stopped), 1u);
+  const std::vector<WatchChange> changes = Changes();
+  EXPECT_NE(changes[1].detail.find("503"), std::string::npos) << changes[1].detail;
+}
+
+TEST_F(WatcherTest, StoppingFinishesEveryRecording) {
+  std::vector<std::unique_ptr<TestRoom>> rooms;
+  Start();
+  for (int i = 0; i < 4; ++i) {
+    rooms.push_back(std::make_unique<TestRoom>());
+    rooms.back()->live = true;
+    Serve("r" + std::to_string(i), *rooms.back());
+    watcher_->Watch({"r" + std::to_string(i), ""});
+  }
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(WaitForBytes("r" + std::to_string(i)));
+  watcher_->StopAll();
+  for (int i = 0; i < 4; ++i) {
+    const fs::path file = dir_ / ("r" + std::to_string(i)) / ("r" + std::to_string(i) + "-001.flv");
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  }
+}
+
+}  // namespace
+}  // namespace quillane
