@@ -16,6 +16,7 @@ demo::DemoSite& LocalSite() {
 void LocalSiteTest::SetUp() {
   site().ClearRequests();
   site().ResetRoutes();
+  site().ResetRoomScripts();
   site().PresentOwnCertificate();
   SetTrustedCaFile(site().CaFile());
   SetTransferLimits(TransferLimits{});
@@ -24,6 +25,7 @@ void LocalSiteTest::SetUp() {
 
 void LocalSiteTest::TearDown() {
   site().ResetRoutes();
+  site().ResetRoomScripts();
   site().PresentOwnCertificate();
   SetTransferLimits(TransferLimits{});
   ForgetStoredCookies();

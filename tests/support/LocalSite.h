@@ -13,8 +13,8 @@ namespace quillane::support {
 demo::DemoSite& LocalSite();
 
 // A test against the local site: before each test the recording is empty, only the site's own
-// routes exist and it presents its own certificate, the engine trusts the site, keeps no cookies
-// and runs under the default limits.
+// routes and scripted rooms exist and it presents its own certificate, the engine trusts the site,
+// keeps no cookies and runs under the default limits.
 class LocalSiteTest : public ::testing::Test {
  protected:
   void SetUp() override;
