@@ -28,8 +28,10 @@ milliseconds LiveStreamBody::BroadcastTime() const {
 }
 
 // FLV timestamps are 32 bits of milliseconds: a broadcast of more than 49 days wraps, as FLV does.
+// A restarted stream holds a tag the clip stores after its first frame but times before it at 0.
 std::uint32_t LiveStreamBody::Timestamp(milliseconds broadcastTime) const {
-  const milliseconds time = plan_.restartTimestamps ? broadcastTime - start_ : broadcastTime;
+  const milliseconds time =
+      plan_.restartTimestamps ? std::max(milliseconds{0}, broadcastTime - start_) : broadcastTime;
   return static_cast<std::uint32_t>(time.count());
 }
 

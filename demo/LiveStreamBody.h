@@ -18,15 +18,15 @@ namespace quillane::demo {
 
 struct StreamPlan {
   using TimePoint = std::chrono::steady_clock::time_point;
-  TimePoint liveSince;             // the broadcast's time 0
-  std::optional<TimePoint> endAt;  // the broadcast ends: the body ends with it
-  std::optional<TimePoint> resetAt;
-  std::optional<TimePoint> stallAt;
+  TimePoint liveSince{};             // the broadcast's time 0
+  std::optional<TimePoint> endAt{};  // the broadcast ends: the body ends with it
+  std::optional<TimePoint> resetAt{};
+  std::optional<TimePoint> stallAt{};
   bool restartTimestamps = false;
   bool unpaced = false;
-  std::optional<std::uint64_t> bitRate;        // bits per second of stream time, by padding
-  std::optional<std::uint64_t> endAfterBytes;  // the body ends at the first tag boundary past it
-  std::optional<std::chrono::milliseconds> endAfter;  // the body ends this far into its own time
+  std::optional<std::uint64_t> bitRate{};        // bits per second of stream time, by padding
+  std::optional<std::uint64_t> endAfterBytes{};  // the body ends at the first tag boundary past it
+  std::optional<std::chrono::milliseconds> endAfter{};  // the body ends this far into its own time
 };
 
 class LiveStreamBody {

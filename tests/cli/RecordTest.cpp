@@ -1,6 +1,7 @@
-// record against the local site, which streams a real FLV clip at its real rate: the file a real
-// prober reads, the duration of the stream's own time, the end of the stream, a cut in the
-// middle, Ctrl+C, an existing file, a refused address. And --play with a real player.
+// record against the local site, which streams a real FLV clip at its real rate for as long as
+// a room is live: the file a real prober reads, the duration of the stream's own time, the end of
+// the stream, a cut in the middle, Ctrl+C, an existing file, a refused address. And --play with
+// a real player.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -127,8 +128,10 @@ class Record : public support::LocalSiteTest {
 };
 
 TEST_F(Record, ADurationOfTheStreamsOwnTimeGivesAFileAProberReads) {
+  // Timestamps from 0, so that the prober's duration is the recording's.
+  site().ScriptRoom("700900", {.restartTimestamps = true});
   const fs::path file = dir_ / "three.flv";
-  const CliRun run = Cli({"record", "100100", "-o", file.string(), "--duration", "3"});
+  const CliRun run = Cli({"record", "700900", "-o", file.string(), "--duration", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("quillane-cli: recorded ", 0), 0u) << run.err;
@@ -195,11 +198,14 @@ TEST_F(Record, AnExistingFileIsKeptWithoutForce) {
   EXPECT_EQ(ReadFile(file), whole_);
 }
 
-// The real program, stopped with Ctrl+C (SIGINT) in the middle of a stream.
+// The real program, stopped with Ctrl+C (SIGINT) in the middle of a stream that would end by
+// itself after 14 s, when its room goes offline.
 TEST_F(Record, CtrlCEndsTheRecordingCleanly) {
+  site().ScriptRoom("700901",
+                    {.offlineAfter = std::chrono::seconds(14), .restartTimestamps = true});
   const fs::path file = dir_ / "stopped.flv";
   std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file",
-                                   site().CaFile(),      "record", "100100",        "-o",
+                                   site().CaFile(),      "record", "700901",        "-o",
                                    file.string()};
   std::vector<char*> argv;
   for (std::string& arg : args)
@@ -225,7 +231,7 @@ TEST_F(Record, CtrlCEndsTheRecordingCleanly) {
   ASSERT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
   EXPECT_GT(probe.duration, 0.5);
-  EXPECT_LT(probe.duration, 14.0) << "stopped before the clip's end";
+  EXPECT_LT(probe.duration, 14.0) << "stopped before the room went offline";
 }
 
 TEST_F(Record, PlayHandsTheDemoStreamToARealPlayer) {
