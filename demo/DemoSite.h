@@ -1,9 +1,10 @@
 #pragma once
 
 // The local site: a real HTTPS server on 127.0.0.1 (and a plain HTTP twin for the redirect and
-// proxy cases) that serves the pages of SiteContent, the streams their rooms list (LiveStream)
-// and the engine-test routes, and records every request byte for byte as it arrived. It makes its
-// own certificate authority when it starts and presents a certificate that authority issued.
+// proxy cases) that serves the pages of SiteContent, the streams their rooms list (LiveStream),
+// rooms that follow a script (ScriptRoom) and the engine-test routes, and records every request
+// byte for byte as it arrived. It makes its own certificate authority when it starts and presents a
+// certificate that authority issued.
 
 #include <openssl/ssl.h>
 

@@ -26,7 +26,7 @@ std::optional<std::string_view> StreamNameOf(std::string_view path) {
   return file.substr(0, file.size() - kSuffix.size());
 }
 
-// Whether a room page without a script lists the stream name.
+// Whether the page of a room without a script lists its stream.
 bool IsListed(std::string_view roomNumber) {
   const std::optional<DemoRoom> room = SiteRoom(roomNumber);
   return room && ListsStreams(*room);

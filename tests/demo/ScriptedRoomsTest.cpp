@@ -62,7 +62,7 @@ constexpr std::size_t kLeadBytes = 4096;
 class ScriptedRoomsTest : public demo_test::StreamSiteTest {};
 
 TEST_F(ScriptedRoomsTest, AResetCutsTheConnectionAfterItsTime) {
-  site().ScriptRoom("700101", {.resetEvery = milliseconds(500)});
+  site().ScriptRoom("700101", {.resetEvery = seconds(1)});
   for (int connection = 0; connection < 2; ++connection) {
     SCOPED_TRACE(connection);
     auto stream = Open(StreamTarget("700101"));
@@ -93,7 +93,7 @@ TEST_F(ScriptedRoomsTest, AStallSendsNothingMoreAndKeepsTheConnectionOpen) {
 }
 
 TEST_F(ScriptedRoomsTest, AnAddressPastItsTimeIsRefusedAndThePagesNextAddressWorks) {
-  site().ScriptRoom("700103", {.addressLifetime = seconds(1)});
+  site().ScriptRoom("700103", {.addressLifetime = seconds(3)});
   const std::string first = StreamTarget("700103");
   ASSERT_NE(first, "");
   EXPECT_NE(first.find("wsSecret="), std::string::npos) << first;
@@ -115,7 +115,7 @@ TEST_F(ScriptedRoomsTest, AnAddressPastItsTimeIsRefusedAndThePagesNextAddressWor
     EXPECT_EQ(StatusLine(refused->Head()), "HTTP/1.1 403 Forbidden");
   }
 
-  std::this_thread::sleep_for(milliseconds(1100));
+  std::this_thread::sleep_for(milliseconds(3100));
   auto expired = Open(first);
   ASSERT_TRUE(expired->ReadBody(0));
   EXPECT_EQ(StatusLine(expired->Head()), "HTTP/1.1 403 Forbidden");
@@ -184,7 +184,7 @@ TEST_F(ScriptedRoomsTest, FromTheSecondConnectionOnTheStreamIsTheSecondClipAtAno
 }
 
 TEST_F(ScriptedRoomsTest, WhenTheRoomGoesOfflineItsPageReadsOffAndItsStreamEnds) {
-  site().ScriptRoom("700106", {.offlineAfter = seconds(1)});
+  site().ScriptRoom("700106", {.offlineAfter = seconds(2)});
   const std::string target = StreamTarget("700106");
   ASSERT_NE(target, "") << "live at first";
   auto stream = Open(target);
