@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # cmake -DSOURCE_DIR=<src> -P CheckLayerIncludes.cmake
 # Fails when a file of one layer includes a header of a layer above it, or of a sibling:
-#   text <- http, script <- room, directory <- app <- gui, cli
+#   platform, text <- http, script <- room, directory <- record <- app <- gui, cli
+# platform (what differs between systems) includes nothing of ours but itself, and every layer
+# above text may include it.
 # Every layer includes by the path from src/ ("http/InetFetch.h"), so an upward include would
 # still compile; this check is what keeps the arrows pointing down.
 if(NOT SOURCE_DIR)
@@ -9,15 +11,17 @@ if(NOT SOURCE_DIR)
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
+set(allowed_platform platform)
 set(allowed_text text)
-set(allowed_http text http)
-set(allowed_script text script)
-set(allowed_room text http script room)
-set(allowed_directory text http script directory)
-set(allowed_app text http script room directory app)
-set(allowed_gui text http script room directory app gui)
-set(allowed_cli text http script room directory app cli)
-set(layers text http script room directory app gui cli)
+set(allowed_http platform text http)
+set(allowed_script platform text script)
+set(allowed_room platform text http script room)
+set(allowed_directory platform text http script directory)
+set(allowed_record platform text http script room directory record)
+set(allowed_app platform text http script room directory record app)
+set(allowed_gui platform text http script room directory record app gui)
+set(allowed_cli platform text http script room directory record app cli)
+set(layers platform text http script room directory record app gui cli)
 
 set(violations "")
 set(checked 0)

@@ -1,15 +1,9 @@
 #include "app/Player.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/ProgramSearch.h"
 
 namespace quillane {
 namespace {
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -23,29 +17,14 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::optional<std::string> FindOnPath(std::string_view program, std::string_view pathVariable) {
-  if (program.empty()) return std::nullopt;
-  if (program.find('/') != std::string_view::npos) {
-    const std::string path(program);
-    return IsExecutableFile(path) ? std::optional<std::string>(path) : std::nullopt;
-  }
-  std::size_t start = 0;
-  while (start <= pathVariable.size()) {
-    std::size_t end = pathVariable.find(':', start);
-    if (end == std::string_view::npos) end = pathVariable.size();
-    // An empty entry stands for the current directory, as the shell reads it.
-    std::string directory(pathVariable.substr(start, end - start));
-    if (directory.empty()) directory = ".";
-    const std::string candidate = directory + "/" + std::string(program);
-    if (IsExecutableFile(candidate)) return candidate;
-    start = end + 1;
-  }
-  return std::nullopt;
+std::optional<std::string> FindPlayer(std::string_view program, std::string_view pathVariable) {
+  if (auto found = platform::FindOnPath(program, pathVariable)) return found;
+  return platform::FindInstalledProgram(program);
 }
 
 std::optional<std::string> FindDefaultPlayer(std::string_view pathVariable) {
-  for (const std::string_view player : kDefaultPlayers) {
-    if (auto found = FindOnPath(player, pathVariable)) return found;
+  for (const std::string_view player : platform::DefaultPlayerNames()) {
+    if (auto found = FindPlayer(player, pathVariable)) return found;
   }
   return std::nullopt;
 }

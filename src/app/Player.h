@@ -3,7 +3,6 @@
 // Handing a stream address to a player: which player, and which addresses may go to one. The
 // window starts the player detached, the console waits for it; both use these rules.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,15 +10,11 @@
 
 namespace quillane {
 
-// The players tried, in this order, when none is named.
-inline constexpr std::array<std::string_view, 3> kDefaultPlayers = {"mpv", "vlc", "ffplay"};
+// A player named by the user (its program's name or path): on the path, else where it installs
+// itself (platform/ProgramSearch.h); its full path.
+std::optional<std::string> FindPlayer(std::string_view program, std::string_view pathVariable);
 
-// The full path of an executable file named `program` in one of the directories of
-// `pathVariable` (a PATH value, directories separated by ":"); nullopt when there is none. A
-// program name with a "/" is taken as a path of its own.
-std::optional<std::string> FindOnPath(std::string_view program, std::string_view pathVariable);
-
-// The first default player found on the path: its full path.
+// The first of the system's default players (mpv, vlc, ...) that FindPlayer finds.
 std::optional<std::string> FindDefaultPlayer(std::string_view pathVariable);
 
 // Only an address that begins with "http://" or "https://" (ASCII case ignored) goes to a

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/ProgramState.h"
+#include "platform/Utf8Path.h"
 #include "text/CodePage.h"
 
 namespace quillane {
@@ -44,7 +45,8 @@ std::string CheckOrigin(std::string& origin) {
 }
 
 std::string CheckReadable(const std::string& path) {
-  if (!std::ifstream(path, std::ios::binary)) return "cannot read the CA file \"" + path + "\"";
+  if (!std::ifstream(platform::PathFromUtf8(path), std::ios::binary))
+    return "cannot read the CA file \"" + path + "\"";
   return {};
 }
 

@@ -9,7 +9,7 @@ namespace quillane {
 const char* const kCliUsage =
     "usage: quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player CMD]]\n"
     "       quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS]\n"
-    "                                        [--force]\n"
+    "                                        [--force] [--retry-for SECONDS | --no-retry]\n"
     "       quillane-cli [OPTIONS] categories\n"
     "       quillane-cli [OPTIONS] live GID [PAGE]\n"
     "       quillane-cli --help | --version\n";
@@ -31,11 +31,18 @@ const char* const kCliHelp =
     "                      vlc, ffplay found on PATH)\n"
     "  record [ROOM] -o FILE\n"
     "                    write the chosen stream into FILE as it arrives (FILE.part until it\n"
-    "                    ends); stops at the stream's end, after --duration, or on Ctrl+C, and\n"
-    "                    FILE then ends after the last whole tag; a progress line on stderr\n"
+    "                    ends), as one continuous file however often the connection drops:\n"
+    "                    when the stream is lost, the room is looked up again (a fresh address)\n"
+    "                    and the same quality goes on; waits of 1, 2, 4, 8, 16, then 30 s\n"
+    "                    between failed attempts. Stops when the room goes offline, after\n"
+    "                    --duration, on Ctrl+C, SIGTERM or SIGHUP, or when attempts have\n"
+    "                    failed for the retry time; FILE then ends after the last whole tag.\n"
+    "                    A progress line on stderr, and a line per reconnection\n"
     "      --quality NAME  the stream of that quality (default: the first row)\n"
-    "      --duration SECONDS  of the stream's own time\n"
+    "      --duration SECONDS  of the file's own time\n"
     "      --force         replace an existing FILE\n"
+    "      --retry-for SECONDS  give up when attempts have failed this long (default 300)\n"
+    "      --no-retry      end at the stream's first end or failure\n"
     "  categories        the site's categories, one line each: id TAB name\n"
     "  live GID [PAGE]   page PAGE (default 1) of the rooms live in category GID: a line\n"
     "                    \"page N/M\", then one line per room: streamer TAB title TAB viewers\n"
@@ -51,12 +58,14 @@ const char* const kCliHelp =
     "\n"
     "Exit status:\n"
     "  0  the lookup worked (also when a room lists no streams); the player ended with 0; the\n"
-    "     recording ended at the stream's end, the duration or Ctrl+C\n"
+    "     recording ended when the room went offline, at the duration or on a stop (with\n"
+    "     --no-retry also at the stream's end)\n"
     "  1  the site's answer is a message the window would show (stderr: \"信息：\" and the\n"
     "     text; with --json stdout holds {\"message\": TEXT})\n"
-    "  2  usage error, or FILE exists without --force, or FILE cannot be written\n"
+    "  2  usage error, or FILE exists without --force, or FILE cannot be written (what was\n"
+    "     written is kept)\n"
     "  3  the download failed (stderr: \"quillane-cli: download failed: REASON (ADDRESS)\");\n"
-    "     a recording cut in the middle keeps what arrived in FILE\n"
+    "     a recording that gave up keeps what arrived in FILE\n"
     "  4  the answer arrived but could not be read (stderr: what could not be read)\n"
     "  5  the room has no stream of the quality asked for (stderr: the qualities it has)\n"
     "  6  no player was found, or the player did not end with 0 (stderr: its status)\n"
@@ -138,7 +147,8 @@ std::optional<std::chrono::milliseconds> ReadSeconds(const std::string& text) {
 }
 
 // The options that belong to one command only.
-std::string CheckCommandOptions(const CliCommand& command, bool qualityGiven, bool durationGiven) {
+std::string CheckCommandOptions(const CliCommand& command, bool qualityGiven, bool durationGiven,
+                                bool retryForGiven) {
   const bool room = command.action == CliAction::Room;
   const bool record = command.action == CliAction::Record;
   if (qualityGiven && !room && !record) return "--quality goes with room or record";
@@ -148,9 +158,11 @@ std::string CheckCommandOptions(const CliCommand& command, bool qualityGiven, bo
   if (command.json && (command.urlOnly || command.play || record)) {
     return "--json does not go with --url, --play or record";
   }
-  if (!record && (durationGiven || command.force || !command.output.empty())) {
-    return "-o, --duration and --force go with record";
+  if (!record && (durationGiven || command.force || !command.output.empty() || command.noRetry ||
+                  retryForGiven)) {
+    return "-o, --duration, --force, --retry-for and --no-retry go with record";
   }
+  if (command.noRetry && retryForGiven) return "--retry-for and --no-retry exclude each other";
   if (record && command.output.empty()) return "record needs -o FILE";
   return {};
 }
@@ -196,6 +208,7 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
   bool optionsEnded = false;
   bool durationGiven = false;
   std::optional<std::string> durationText;
+  std::optional<std::string> retryForText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     bool missing = false;
@@ -215,6 +228,8 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.play = true;
     } else if (arg == "--force") {
       command.force = true;
+    } else if (arg == "--no-retry") {
+      command.noRetry = true;
     } else if (IsStartOption(arg)) {
       startArgs.push_back(arg);
       if (arg.find('=') == std::string::npos && i + 1 < args.size()) startArgs.push_back(args[++i]);
@@ -225,6 +240,8 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
     } else if (auto duration = TakeValue(args, i, "--duration", missing)) {
       durationGiven = true;
       durationText = std::move(*duration);
+    } else if (auto retryFor = TakeValue(args, i, "--retry-for", missing)) {
+      retryForText = std::move(*retryFor);
     } else if (auto output = TakeValue(args, i, "-o", missing)) {
       command.output = std::move(*output);
       if (command.output.empty() && !missing) return Refuse(command, "-o needs a file name");
@@ -254,8 +271,14 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       return Refuse(command, "--duration takes seconds above 0, got \"" + *durationText + "\"");
     }
   }
-  if (const std::string error =
-          CheckCommandOptions(command, command.quality.has_value(), durationGiven);
+  if (retryForText) {
+    command.retryFor = ReadSeconds(*retryForText);
+    if (!command.retryFor) {
+      return Refuse(command, "--retry-for takes seconds above 0, got \"" + *retryForText + "\"");
+    }
+  }
+  if (const std::string error = CheckCommandOptions(command, command.quality.has_value(),
+                                                    durationGiven, retryForText.has_value());
       !error.empty()) {
     return Refuse(command, error);
   }

@@ -4,6 +4,7 @@
 // ends them, so that an operand may begin with "--".
 //   quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player COMMAND]]
 //   quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS] [--force]
+//                                [--retry-for SECONDS | --no-retry]
 //   quillane-cli [OPTIONS] categories
 //   quillane-cli [OPTIONS] live GID [PAGE]
 
@@ -34,7 +35,10 @@ struct CliCommand {
   std::string output;                                 // record: the file to write
   std::optional<std::chrono::milliseconds> duration;  // record: of the stream's own time
   bool force = false;                                 // record: replace an existing file
-  std::string error;                                  // for Usage: what was wrong
+  bool noRetry = false;  // record: the stream's first end ends the recording
+  // record: how long failed attempts in a row may last before it gives up; nullopt: the default
+  std::optional<std::chrono::milliseconds> retryFor;
+  std::string error;  // for Usage: what was wrong
 };
 
 // The short form of every command, for a usage error.

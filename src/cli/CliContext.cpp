@@ -1,15 +1,14 @@
 #include "cli/CliContext.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include "platform/Console.h"
+#include "platform/Environment.h"
 
 namespace quillane {
 
 CliContext ProcessCliContext(const std::atomic<bool>* stop) {
   CliContext context;
-  if (const char* path = std::getenv("PATH")) context.path = path;
-  context.errIsTerminal = isatty(STDERR_FILENO) == 1;
+  context.path = platform::EnvironmentValue("PATH").value_or("");
+  context.errIsTerminal = platform::StderrIsTerminal();
   context.stop = stop;
   return context;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the console front end takes from the process it runs in, handed in so that the tests can
-// set it: where players are looked for, whether stderr is a terminal, and the flag Ctrl+C sets.
+// set it: where players are looked for, whether stderr is a terminal, and the flag a stop request
+// (Ctrl+C) sets.
 
 #include <atomic>
 #include <functional>
@@ -12,9 +13,9 @@ namespace quillane {
 struct CliContext {
   std::string path;                         // the PATH value
   bool errIsTerminal = false;               // progress is redrawn in place on stderr
-  const std::atomic<bool>* stop = nullptr;  // set by Ctrl+C: a recording ends cleanly
-  // Makes Ctrl+C set `stop` instead of ending the process; called once a recording begins, so
-  // that Ctrl+C still ends a lookup at once.
+  const std::atomic<bool>* stop = nullptr;  // set by a stop request: a recording ends cleanly
+  // Makes Ctrl+C (and the other stop requests) set `stop` instead of ending the process; called
+  // once a recording begins, so that Ctrl+C still ends a lookup at once.
   std::function<void()> catchInterrupt;
 };
 

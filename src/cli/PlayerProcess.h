@@ -15,7 +15,7 @@ struct PlayerRun {
   std::string how;      // for a person: "exited with 3", "killed by signal 9", why it did not start
 };
 
-// `words` is the player's command (its program first, looked up on `path` when it has no "/").
+// `words` is the player's command (its program first, found by FindPlayer on `path`).
 PlayerRun RunPlayer(std::vector<std::string> words, const std::string& address,
                     const std::string& path);
 

@@ -39,17 +39,38 @@ std::chrono::milliseconds ProgressLine::Elapsed() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
 }
 
-void ProgressLine::Update(std::uint64_t bytes, std::chrono::milliseconds streamTime) {
-  if (!terminal_) return;
-  const Clock::time_point now = Clock::now();
-  if (now - drawn_ < kRedrawEvery) return;
-  drawn_ = now;
-  std::string line = "quillane-cli: recording " + Text(bytes, streamTime, Elapsed());
+void ProgressLine::Draw(std::string line) {
   const std::size_t width = line.size();
   // Blanks over what is left of a longer line before.
   if (width < drawnWidth_) line.append(drawnWidth_ - width, ' ');
   drawnWidth_ = width;
   err_ << '\r' << line << std::flush;
+}
+
+void ProgressLine::Update(std::uint64_t bytes, std::chrono::milliseconds streamTime) {
+  if (!terminal_) return;
+  const Clock::time_point now = Clock::now();
+  if (!statusShown_ && now - drawn_ < kRedrawEvery) return;
+  statusShown_ = false;
+  drawn_ = now;
+  Draw("quillane-cli: recording " + Text(bytes, streamTime, Elapsed()));
+}
+
+void ProgressLine::Status(const std::string& text) {
+  if (!terminal_) return;
+  statusShown_ = true;
+  Draw("quillane-cli: " + text);
+}
+
+void ProgressLine::Note(const std::string& line) {
+  std::string text = "quillane-cli: " + line;
+  if (terminal_) {
+    if (text.size() < drawnWidth_) text.append(drawnWidth_ - text.size(), ' ');
+    err_ << '\r';
+    drawnWidth_ = 0;
+    drawn_ = {};
+  }
+  err_ << text << '\n' << std::flush;
 }
 
 void ProgressLine::Finish(std::uint64_t bytes, std::chrono::milliseconds streamTime) {

@@ -1,10 +1,7 @@
 #include "cli/RecordCommand.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <memory>
 
 #include "app/Messages.h"
 #include "app/Player.h"
@@ -12,55 +9,91 @@
 #include "cli/ConsoleText.h"
 #include "cli/ProgressLine.h"
 #include "cli/QualityChoice.h"
-#include "cli/StreamRecorder.h"
+#include "platform/LocalTime.h"
+#include "platform/Utf8Path.h"
+#include "record/Recorder.h"
 #include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
 
 namespace quillane {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 int Refuse(std::ostream& err, const std::string& line) {
   err << "quillane-cli: " << line << '\n';
   return kExitUsage;
 }
 
-// Where the stream goes until it is done: the .part file, removed again unless it is kept.
-class PartFile {
- public:
-  explicit PartFile(std::string path) : path_(std::move(path)) {}
-  ~PartFile() {
-    if (!kept_) std::remove(path_.c_str());
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
+// The wall-clock time now, "HH:MM:SS" in local time, for the lines of a long recording.
+std::string ClockTime() {
+  const std::tm local = platform::LocalTime(std::time(nullptr));
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
 
-  const std::string& Path() const { return path_; }
-  // Renames it to `target`; false (and errno set) when that fails.
-  bool KeepAs(const std::string& target) {
-    if (std::rename(path_.c_str(), target.c_str()) != 0) return false;
-    kept_ = true;
-    return true;
+std::string Seconds(std::chrono::milliseconds span) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(span.count()) / 1000.0);
+  return text;
+}
+
+// The recording's events as the console shows them: one line per reconnection (the time, the
+// reason, the gap); on a terminal the progress line also says while the stream is being sought.
+class EventLines {
+ public:
+  explicit EventLines(ProgressLine& progress) : progress_(progress) {}
+
+  void operator()(const RecordingEvent& event) const {
+    if (const auto* resumed = std::get_if<StreamResumed>(&event)) {
+      progress_.Note(ClockTime() + " reconnected after a gap of " + Seconds(resumed->gap) + " (" +
+                     resumed->reason + ")");
+    } else if (const auto* waiting = std::get_if<RetryWaiting>(&event)) {
+      progress_.Status("reconnecting in " + Seconds(waiting->wait) + " (" + waiting->reason + ")");
+    }
   }
 
  private:
-  std::string path_;
-  bool kept_ = false;
+  ProgressLine& progress_;
 };
+
+int ExitOf(const RecordingResult& result, std::ostream& err) {
+  const ConsoleOutcome download{result.address, result.failure, std::nullopt, std::nullopt};
+  switch (result.end) {
+    case RecordingEnd::Stopped:
+    case RecordingEnd::DurationReached:
+    case RecordingEnd::StreamEnded:
+      break;
+    case RecordingEnd::RoomOffline:
+      err << "quillane-cli: " << result.reason << '\n';
+      break;
+    case RecordingEnd::WriteFailed:
+      err << "quillane-cli: " << result.reason << '\n';
+      return kExitUsage;
+    case RecordingEnd::Unreadable:
+      err << "quillane-cli: " << result.reason << " (" << ConsoleCell(result.address) << ")\n";
+      return kExitUnreadable;
+    case RecordingEnd::GaveUp:
+    case RecordingEnd::StreamFailed:
+      if (const auto problem = ReportProblem(download, false, err, err)) return *problem;
+      err << "quillane-cli: " << result.reason << " (" << ConsoleCell(result.address) << ")\n";
+      return kExitDownloadFailed;
+  }
+  if (!result.kept) err << "quillane-cli: nothing was recorded\n";
+  return kExitDone;
+}
 
 }  // namespace
 
 int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err) {
-  const std::string& target = command.output;
+  const std::filesystem::path target = platform::PathFromUtf8(command.output);
   std::error_code ignored;
   if (!command.force && std::filesystem::exists(target, ignored)) {
-    return Refuse(err, "\"" + target + "\" exists; --force replaces it");
+    return Refuse(err, "\"" + command.output + "\" exists; --force replaces it");
   }
 
-  const RoomResult result = ResolveRoom(command.start.siteOrigin, Utf8ToGbk(command.room));
+  const Text origin = command.start.siteOrigin;
+  const Text room = Utf8ToGbk(command.room);
+  const RoomResult result = ResolveRoom(origin, room);
   const ConsoleOutcome lookup{result.address, result.failure, Unreadable(result),
                               MessageOf(result)};
   if (const auto problem = ReportProblem(lookup, false, err, err)) return *problem;
@@ -75,44 +108,27 @@ int RunRecord(const CliCommand& command, const CliContext& context, std::ostream
     return kExitUnreadable;
   }
 
-  PartFile part(target + ".part");
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.Path().c_str(), "wb"));
-  if (!file) return Refuse(err, "cannot write \"" + part.Path() + "\": " + std::strerror(errno));
+  RecordingOutput output(target);
+  if (!output.Good()) return Refuse(err, output.Error());
+  RecordingSource source;
+  source.address = chosen->address;
+  source.quality = chosen->quality;
+  source.lookUp = [&] { return ResolveRoom(origin, room); };
+  source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+  RecordingOptions options;
+  options.duration = command.duration;
+  options.retry = !command.noRetry;
+  if (command.retryFor) options.retryFor = *command.retryFor;
+  Recorder recorder(std::move(source), std::move(options), output);
 
-  StreamRecorder recorder(file.get(), command.duration);
   ProgressLine progress(err, context.errIsTerminal);
+  const EventLines lines(progress);
   if (context.catchInterrupt) context.catchInterrupt();
-  StreamRequest request;
-  request.url = chosen->address;
-  request.stop = context.stop;
-  request.write = [&](std::string_view piece) {
-    const StreamWrite answer = recorder.Write(piece);
-    progress.Update(recorder.BytesWritten(), recorder.StreamTime());
-    return answer;
-  };
-  StreamResult stream = StreamFetch(request);
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!closed && !stream.failure) {
-    stream.failure = FetchFailure{FailureKind::Other, "the file could not be written"};
-  }
-
-  const ConsoleOutcome download{chosen->address, stream.failure, std::nullopt, std::nullopt};
-  if (recorder.NotFlv()) {
-    err << "quillane-cli: the stream is not FLV (" << ConsoleCell(chosen->address) << ")\n";
-    return kExitUnreadable;
-  }
-  if (recorder.TagsWritten() == 0) {
-    if (const auto problem = ReportProblem(download, false, err, err)) return *problem;
-    err << "quillane-cli: nothing was recorded\n";
-    return kExitDone;
-  }
-  if (!part.KeepAs(target)) {
-    return Refuse(err, "cannot rename \"" + part.Path() + "\" to \"" + target +
-                           "\": " + std::strerror(errno));
-  }
-  progress.Finish(recorder.BytesWritten(), recorder.StreamTime());
-  if (const auto problem = ReportProblem(download, false, err, err)) return *problem;
-  return kExitDone;
+  const RecordingResult recorded = recorder.Run(
+      context.stop, lines,
+      [&](const RecordingProgress& now) { progress.Update(now.bytes, now.streamTime); });
+  if (recorded.kept) progress.Finish(recorded.progress.bytes, recorded.progress.streamTime);
+  return ExitOf(recorded, err);
 }
 
 }  // namespace quillane

@@ -1,36 +1,28 @@
 // The console front end: quillane-cli --help shows its commands.
 
 #include <csignal>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/RunCli.h"
-
-namespace {
-
-// Set by Ctrl+C once a recording has begun: the recording then ends cleanly.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void OnInterrupt(int) {
-  interrupted.store(true);
-}
-
-void CatchInterrupt() {
-  struct sigaction action {};
-  action.sa_handler = &OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-}
-
-}  // namespace
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/StopRequests.h"
 
 int main(int argc, char* argv[]) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  quillane::CliContext context = quillane::ProcessCliContext(&interrupted);
-  context.catchInterrupt = &CatchInterrupt;
-  const int status = quillane::RunCli(args, context, std::cout, std::cerr);
-  std::cout.flush();
-  return std::cout ? status : 1;
+  namespace platform = quillane::platform;
+#ifdef SIGXFSZ
+  // A file size limit (ulimit -f) then fails the write like a full disk, and the recording ends
+  // with its file finished, instead of the signal ending the process in the middle of a tag.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
+  // A stop request ends a recording cleanly once it has begun; until then it ends the process at
+  // once, so that Ctrl+C still ends a lookup.
+  quillane::CliContext context = quillane::ProcessCliContext(&platform::StopRequested());
+  context.catchInterrupt = &platform::CatchStopRequests;
+  std::ostream& out = platform::ConsoleOut();
+  const int status = quillane::RunCli(args, context, out, platform::ConsoleErr());
+  out.flush();
+  return out ? status : 1;
 }

@@ -2,12 +2,12 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <cstdlib>
 
 #include "app/Player.h"
 #include "app/Presenter.h"
 #include "app/StatusLine.h"
 #include "gui/QtText.h"
+#include "platform/Environment.h"
 
 namespace quillane {
 
@@ -57,13 +57,13 @@ void WindowSession::OnPlay() {
     window_.SetStatusText(NotPlayableStatus());
     return;
   }
-  const char* path = std::getenv("PATH");
-  const std::optional<std::string> player = FindDefaultPlayer(path != nullptr ? path : "");
+  const std::optional<std::string> player =
+      FindDefaultPlayer(platform::EnvironmentValue("PATH").value_or(""));
   if (!player) {
     window_.SetStatusText(NoPlayerStatus());
     return;
   }
-  const QString program = QString::fromLocal8Bit(player->c_str());
+  const QString program = QString::fromStdString(*player);  // UTF-8
   const Text name = ToText(QFileInfo(program).fileName());
   const bool started = QProcess::startDetached(program, {ToQString(*address)});
   window_.SetStatusText(started ? PlayingStatus(name) : PlayerFailedStatus(name));

@@ -14,9 +14,10 @@
 #include "gui/WindowCommandLine.h"
 #include "gui/WindowSession.h"
 #include "http/TlsTrust.h"
+#include "platform/Environment.h"
 
 int main(int argc, char* argv[]) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = quillane::platform::ProgramArguments(argc, argv);
   quillane::WindowCommandLine line = quillane::ReadWindowCommandLine(
       args, [](const char* name) -> const char* { return std::getenv(name); });
   switch (line.start) {

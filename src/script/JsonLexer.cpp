@@ -1,13 +1,10 @@
 #include "script/JsonLexer.h"
 
-#include <locale.h>
-
 #include <charconv>
-#include <clocale>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "platform/LocaleFreeNumber.h"
 #include "text/CodePage.h"
 
 namespace quillane::json {
@@ -50,16 +47,9 @@ bool ScanUnicodeEscape(Cursor& p, Cursor end, char32_t& cp) {
   return true;
 }
 
-// Digits -> double through a C-locale reader: from_chars for speed, strtod_l where from_chars
-// reports a result out of range (it leaves the value unset there; strtod gives 0 or infinity).
+// Digits -> double as the C locale reads them, with strtod's 0 or infinity out of range.
 double ReadDouble(const std::string& literal, std::chars_format format) {
-  double value = 0;
-  const auto result =
-      std::from_chars(literal.data(), literal.data() + literal.size(), value, format);
-  if (result.ec == std::errc()) return value;
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  const std::string prefixed = format == std::chars_format::hex ? "0x" + literal : literal;
-  return strtod_l(prefixed.c_str(), nullptr, cLocale);
+  return platform::ReadDouble(literal, format);
 }
 
 // Legacy octal digits -> hexadecimal digits with the same value, so that large values round

@@ -2,8 +2,11 @@
 // line splits into words, and where a player is found.
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -61,6 +64,8 @@ TEST(Player, CommandLinesSplitAsAShellSplitsWordsWithoutExpanding) {
   }
 }
 
+#ifndef _WIN32  // the programs made here are POSIX ones; tests/platform covers Windows' search
+
 class PlayerOnPath : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,21 +87,21 @@ class PlayerOnPath : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// The search itself is platform/ProgramSearch's (tests/platform); here the order of the players.
 TEST_F(PlayerOnPath, TheFirstExecutableOfThePathAndTheFirstDefaultPlayer) {
   const std::string path = (dir_ / "first").string() + ":" + (dir_ / "second").string();
   Make("first/vlc", false);  // not executable: skipped
   const std::string secondVlc = Make("second/vlc", true);
-  EXPECT_EQ(FindOnPath("vlc", path), secondVlc);
+  EXPECT_EQ(FindPlayer("vlc", path), secondVlc);
   EXPECT_EQ(FindDefaultPlayer(path), secondVlc) << "no mpv: vlc comes next";
   const std::string mpv = Make("second/mpv", true);
   EXPECT_EQ(FindDefaultPlayer(path), mpv) << "mpv before vlc";
-  EXPECT_EQ(FindOnPath("ffplay", path), std::nullopt);
-  EXPECT_EQ(FindOnPath(mpv, ""), mpv) << "a name with a slash is a path of its own";
-  EXPECT_EQ(FindOnPath((dir_ / "first/vlc").string(), path), std::nullopt);
+  EXPECT_EQ(FindPlayer("ffplay", path), std::nullopt);
+  EXPECT_EQ(FindPlayer(mpv, ""), mpv) << "a name with a slash is a path of its own";
   EXPECT_EQ(FindDefaultPlayer(""), std::nullopt);
-  std::filesystem::create_directories(dir_ / "first/ffplay");  // a directory is no program
-  EXPECT_EQ(FindOnPath("ffplay", path), std::nullopt);
 }
+
+#endif
 
 }  // namespace
 }  // namespace quillane

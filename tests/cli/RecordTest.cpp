@@ -1,7 +1,6 @@
-// record against the local site, which streams a real FLV clip at its real rate for as long as
-// a room is live: the file a real prober reads, the duration of the stream's own time, the end of
-// the stream, a cut in the middle, Ctrl+C, an existing file, a refused address. And --play with
-// a real player.
+// record against the local site, which streams a real FLV clip at its real rate: the file a real
+// prober reads, the duration of the stream's own time, the end of the stream, a cut in the
+// middle, Ctrl+C, an existing file, a refused address. And --play with a real player.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,6 +98,19 @@ class Record : public support::LocalSiteTest {
     return {status, out.str(), err.str()};
   }
 
+  // Starts the real program with the site's options and `args`; its process id.
+  pid_t Start(std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file", site().CaFile()});
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return child;
+  }
+
   // The clip's header and its first `count` tags, with a room page at /<name> that lists a
   // route serving them: whole, or cut by a reset after `cutAfter` bytes of the next tag.
   void ServeClipStart(const std::string& name, std::size_t count, bool cut) {
@@ -128,10 +141,8 @@ class Record : public support::LocalSiteTest {
 };
 
 TEST_F(Record, ADurationOfTheStreamsOwnTimeGivesAFileAProberReads) {
-  // Timestamps from 0, so that the prober's duration is the recording's.
-  site().ScriptRoom("700900", {.restartTimestamps = true});
   const fs::path file = dir_ / "three.flv";
-  const CliRun run = Cli({"record", "700900", "-o", file.string(), "--duration", "3"});
+  const CliRun run = Cli({"record", "100100", "-o", file.string(), "--duration", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind("quillane-cli: recorded ", 0), 0u) << run.err;
@@ -147,7 +158,7 @@ TEST_F(Record, ADurationOfTheStreamsOwnTimeGivesAFileAProberReads) {
 TEST_F(Record, TheStreamsEndEndsTheRecordingWithItsWholeTags) {
   ServeClipStart("short", 60, false);
   const fs::path file = dir_ / "short.flv";
-  const CliRun run = Cli({"record", "short", "-o", file.string()});
+  const CliRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(file), whole_);
 }
@@ -155,7 +166,7 @@ TEST_F(Record, TheStreamsEndEndsTheRecordingWithItsWholeTags) {
 TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
   ServeClipStart("cut", 60, true);
   const fs::path file = dir_ / "cut.flv";
-  const CliRun run = Cli({"record", "cut", "-o", file.string()});
+  const CliRun run = Cli({"record", "cut", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("quillane-cli: download failed: "), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(file), whole_) << "the tag cut short is not written";
@@ -167,7 +178,7 @@ TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
 TEST_F(Record, NothingArrivedNoFile) {
   const fs::path file = dir_ / "refused.flv";
   support::ServePage("/refused", RoomPageFor(support::RefusingOrigin() + "/src/x.flv"));
-  const CliRun run = Cli({"record", "refused", "-o", file.string()});
+  const CliRun run = Cli({"record", "refused", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.err.rfind("quillane-cli: download failed: ", 0), 0u) << run.err;
   EXPECT_FALSE(fs::exists(file));
@@ -178,7 +189,7 @@ TEST_F(Record, NothingArrivedNoFile) {
   site().Route("", "/page.html", [](const demo::DemoRequest&) {
     return demo::HtmlResponse(200, "<html>no stream here</html>");
   });
-  const CliRun page = Cli({"record", "page", "-o", file.string()});
+  const CliRun page = Cli({"record", "page", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(page.status, 4);
   EXPECT_EQ(page.err.rfind("quillane-cli: the stream is not FLV (", 0), 0u) << page.err;
   EXPECT_FALSE(fs::exists(file));
@@ -193,45 +204,93 @@ TEST_F(Record, AnExistingFileIsKeptWithoutForce) {
   EXPECT_EQ(run.err, "quillane-cli: \"" + file.string() + "\" exists; --force replaces it\n");
   EXPECT_EQ(ReadFile(file), "mine");
   EXPECT_TRUE(site().Requests().empty()) << "nothing was asked";
-  const CliRun forced = Cli({"record", "short", "-o", file.string(), "--force"});
+  const CliRun forced = Cli({"record", "short", "-o", file.string(), "--force", "--no-retry"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(ReadFile(file), whole_);
 }
 
-// The real program, stopped with Ctrl+C (SIGINT) in the middle of a stream that would end by
-// itself after 14 s, when its room goes offline.
-TEST_F(Record, CtrlCEndsTheRecordingCleanly) {
-  site().ScriptRoom("700901",
-                    {.offlineAfter = std::chrono::seconds(14), .restartTimestamps = true});
-  const fs::path file = dir_ / "stopped.flv";
-  std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file",
-                                   site().CaFile(),      "record", "700901",        "-o",
-                                   file.string()};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  // Once some seconds of the stream are in the file, the user presses Ctrl+C.
-  const fs::path part = dir_ / "stopped.flv.part";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  std::error_code error;
-  while (std::chrono::steady_clock::now() < deadline &&
-         !(fs::exists(part, error) && fs::file_size(part, error) > 60'000)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// The real program, stopped in the middle of a stream by Ctrl+C (SIGINT), a service manager
+// (SIGTERM) or a closing terminal (SIGHUP): each ends the recording cleanly.
+TEST_F(Record, AStopSignalEndsTheRecordingCleanly) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const fs::path file = dir_ / ("stopped-" + std::to_string(signal) + ".flv");
+    pid_t child = Start({"record", "100100", "-o", file.string()});
+    ASSERT_GT(child, 0);
+    // Once some seconds of the stream are in the file, the stop comes.
+    const fs::path part = file.string() + ".part";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(fs::exists(part, error) && fs::file_size(part, error) > 60'000)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(part));
+    const Probe probe = ProbeFile(file);
+    ASSERT_TRUE(probe.ran);
+    EXPECT_EQ(probe.format, "flv");
+    EXPECT_GT(probe.duration, 0.5);
   }
-  ASSERT_EQ(kill(child, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(fs::exists(part));
+}
+
+// A disk that refuses a write (here the process's file size limit): exit 2 naming the file and
+// the system's reason; what was written is kept under the name and plays.
+TEST_F(Record, ARefusedWriteKeepsWhatWasWritten) {
+  const fs::path file = dir_ / "full.flv";
+  const support::ProgramRun run = support::RunFromPath(
+      {"prlimit", "--fsize=200000", "--", QUILLANE_CLI_PROGRAM, "--site", site().Origin(),
+       "--ca-file", site().CaFile(), "record", "100100", "-o", file.string()});
+  ASSERT_TRUE(run.started) << run.failure;
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_LE(fs::file_size(file), 200'000u);
   const Probe probe = ProbeFile(file);
   ASSERT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
-  EXPECT_GT(probe.duration, 0.5);
-  EXPECT_LT(probe.duration, 14.0) << "stopped before the room went offline";
+}
+
+// A room whose stream is reset on every connection and that goes offline after two more
+// lookups: one file, a line per reconnection, and the end of the broadcast is no failure.
+TEST_F(Record, AStreamThatBreaksGoesOnUntilTheRoomGoesOffline) {
+  ServeClipStart("flaky", 40, true);
+  int pages = 0;
+  site().Route("", "/flaky", [this, &pages](const demo::DemoRequest&) {
+    return demo::HtmlResponse(200, ++pages <= 3 ? RoomPageFor(site().Origin() + "/media/flaky.flv")
+                                                : "<script>{\"state\":\"OFF\"}</script>");
+  });
+  const fs::path file = dir_ / "flaky.flv";
+  const CliRun run = Cli({"record", "flaky", "-o", file.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::size_t lines = 0;
+  for (std::size_t at = run.err.find(" reconnected after a gap of "); at != std::string::npos;
+       at = run.err.find(" reconnected after a gap of ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << run.err;
+  EXPECT_NE(run.err.find("quillane-cli: the room went offline\n"), std::string::npos) << run.err;
+  const Probe probe = ProbeFile(file);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ(probe.format, "flv");
+}
+
+TEST_F(Record, TheRetryTimeEndsAStreamThatKeepsFailing) {
+  support::ServePage("/gone", RoomPageFor(site().Origin() + "/media/gone.flv"));
+  const fs::path file = dir_ / "gone.flv";
+  const CliRun run = Cli({"record", "gone", "-o", file.string(), "--retry-for", "3"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("quillane-cli: download failed: HTTP 404 ("), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  int streamRequests = 0;
+  for (const auto& request : site().Requests())
+    streamRequests += request.Path() == "/media/gone.flv";
+  EXPECT_GE(streamRequests, 3) << "it tried again after 1 and 2 seconds";
 }
 
 TEST_F(Record, PlayHandsTheDemoStreamToARealPlayer) {

@@ -416,6 +416,11 @@ TEST_F(RunCliOnSite, PlayOptionsThatDoNotFitAreUsageErrors) {
       {"record", "1", "-o", "x.flv", "--duration", "0"},
       {"record", "1", "-o", "x.flv", "--duration", "1e3"},
       {"record", "1", "-o"},
+      {"record", "1", "-o", "x.flv", "--retry-for", "0"},
+      {"record", "1", "-o", "x.flv", "--retry-for"},
+      {"record", "1", "-o", "x.flv", "--retry-for", "5", "--no-retry"},
+      {"room", "1", "--no-retry"},
+      {"live", "1", "--retry-for", "5"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include "platform/FileSync.h"
+
+namespace quillane::platform {
+
+bool SyncToDisk(std::FILE* file) {
+  return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+}  // namespace quillane::platform

@@ -1,0 +1,208 @@
+#include "record/Recorder.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "record/FlvFormat.h"
+
+namespace quillane {
+namespace {
+
+using Clock = RetryPolicy::Clock;
+
+constexpr std::chrono::milliseconds kStopCheckEvery{50};
+
+bool IsFrame(const JoinedTag& tag) {
+  return !tag.sequenceHeader && (tag.type == static_cast<std::uint8_t>(flv::TagType::Audio) ||
+                                 tag.type == static_cast<std::uint8_t>(flv::TagType::Video));
+}
+
+// The row of the quality that was recorded, else the first.
+const StreamRow& RowFor(const std::vector<StreamRow>& rows, const Text& quality) {
+  const auto same = std::find_if(rows.begin(), rows.end(),
+                                 [&](const StreamRow& row) { return row.quality == quality; });
+  return same != rows.end() ? *same : rows.front();
+}
+
+std::chrono::milliseconds Since(Clock::time_point then) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then);
+}
+
+}  // namespace
+
+Recorder::Recorder(RecordingSource source, RecordingOptions options, RecordingOutput& output)
+    : source_(std::move(source)),
+      options_(std::move(options)),
+      output_(output),
+      stream_(
+          [this](std::string_view header) {
+            writeFailed_ = !output_.WriteHeader(header);
+            return !writeFailed_;
+          },
+          [this](const JoinedTag& tag) { return OnTag(tag); }),
+      retry_(options_.retryFor, options_.random) {}
+
+bool Recorder::OnTag(const JoinedTag& tag) {
+  const bool frame = IsFrame(tag);
+  if (frame && options_.duration && tag.time >= options_.duration->count()) {
+    durationReached_ = true;
+    return false;
+  }
+  if (!output_.WriteTag(tag)) {
+    writeFailed_ = true;
+    return false;
+  }
+  if (frame) writtenTime_ = std::max(writtenTime_, tag.time);
+  if (frame && lostAt_) {
+    ++reconnections_;
+    const StreamResumed resumed{lostReason_, Since(*lostAt_), reconnections_};
+    lostAt_.reset();
+    retry_.Recovered();
+    if (*onEvent_) (*onEvent_)(resumed);
+  }
+  ReportProgress(false);
+  return true;
+}
+
+RecordingProgress Recorder::Progress() const {
+  return {output_.Bytes(), std::chrono::milliseconds(writtenTime_), reconnections_};
+}
+
+void Recorder::ReportProgress(bool now) {
+  if (!*onProgress_) return;
+  const Clock::time_point at = Clock::now();
+  if (!now && at - reported_ < kProgressEvery) return;
+  reported_ = at;
+  (*onProgress_)(Progress());
+}
+
+bool Recorder::Sleep(std::chrono::milliseconds wait) const {
+  const Clock::time_point until = Clock::now() + wait;
+  while (!StopRequested()) {
+    const Clock::time_point now = Clock::now();
+    if (now >= until) return true;
+    std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kStopCheckEvery));
+  }
+  return false;
+}
+
+RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& onEvent,
+                              const ProgressSink& onProgress) {
+  stop_ = stop;
+  onEvent_ = &onEvent;
+  onProgress_ = &onProgress;
+  if (!output_.Good()) return Finish(RecordingEnd::WriteFailed, output_.Error());
+  for (int connection = 1;; ++connection) {
+    if (onEvent) onEvent(StreamConnecting{source_.address, source_.quality, connection});
+    const Clock::time_point started = Clock::now();
+    stream_.BeginConnection();
+    StreamRequest request;
+    request.url = source_.address;
+    request.stop = stop_;
+    request.write = [this](std::string_view piece) {
+      if (stream_.Feed(piece)) return StreamWrite::Continue;
+      return durationReached_ ? StreamWrite::Stop : StreamWrite::Fail;
+    };
+    const StreamResult result = source_.fetch(request);
+    if (writeFailed_) return Finish(RecordingEnd::WriteFailed, output_.Error());
+    if (durationReached_) return Finish(RecordingEnd::DurationReached, {});
+    if (StopRequested()) return Finish(RecordingEnd::Stopped, {});
+
+    std::string reason = "the stream ended";
+    lastFailure_.reset();
+    if (stream_.Problem() != FlvProblem::None) {
+      reason = FlvProblemText(stream_.Problem());
+    } else if (result.failure) {
+      reason = result.failure->reason;
+      lastFailure_ = result.failure;
+    }
+    if (!options_.retry) {
+      if (stream_.Problem() != FlvProblem::None) return Finish(RecordingEnd::Unreadable, reason);
+      if (result.failure) return Finish(RecordingEnd::StreamFailed, reason);
+      return Finish(RecordingEnd::StreamEnded, {});
+    }
+
+    // A working connection that broke is tried again at once; an attempt that gave nothing,
+    // or a connection that broke as soon as it began, waits first.
+    bool waitFirst = true;
+    if (stream_.ConnectionGaveFrames() || !lostAt_) {
+      lostAt_ = Clock::now();
+      lostReason_ = reason;
+      waitFirst = !stream_.ConnectionGaveFrames() || Since(started) < kHealthyConnection;
+      if (onEvent) onEvent(StreamLost{reason});
+    }
+    retry_.Lost(Clock::now());
+    std::optional<RecordingEnd> end;
+    if (!FindStreamAgain(reason, waitFirst, end)) return Finish(*end, reason);
+  }
+}
+
+bool Recorder::FindStreamAgain(std::string& reason, bool waitFirst,
+                               std::optional<RecordingEnd>& end) {
+  for (;; waitFirst = true) {
+    if (waitFirst) {
+      if (retry_.GiveUp(Clock::now())) {
+        end = RecordingEnd::GaveUp;
+        return false;
+      }
+      const std::chrono::milliseconds wait = retry_.NextWait();
+      if (*onEvent_) (*onEvent_)(RetryWaiting{reason, wait});
+      if (!Sleep(wait)) {
+        end = RecordingEnd::Stopped;
+        reason.clear();
+        return false;
+      }
+    }
+    const RoomResult room = source_.lookUp();
+    if (StopRequested()) {
+      end = RecordingEnd::Stopped;
+      reason.clear();
+      return false;
+    }
+    lastFailure_.reset();
+    if (room.failure) {
+      reason = "the room page: " + room.failure->reason;
+      lastFailure_ = room.failure;
+      continue;
+    }
+    if (room.outcome != BroadcastOutcome::Streams) {
+      end = RecordingEnd::RoomOffline;
+      reason = "the room went offline";
+      return false;
+    }
+    if (room.rows.empty()) {
+      reason = room.readProblem == RoomReadProblem::None
+                   ? "the room lists no streams"
+                   : "the room page holds no player configuration that can be read";
+      continue;
+    }
+    const StreamRow& row = RowFor(room.rows, source_.quality);
+    source_.address = row.address;
+    source_.quality = row.quality;
+    return true;
+  }
+}
+
+RecordingResult Recorder::Finish(RecordingEnd end, std::string reason) {
+  RecordingResult result;
+  result.end = end;
+  result.reason = std::move(reason);
+  if (end == RecordingEnd::GaveUp || end == RecordingEnd::StreamFailed) {
+    result.failure = lastFailure_;
+  }
+  result.address = source_.address;
+  if (output_.HasTags()) {
+    result.kept = output_.Finish();
+    if (!output_.Good() && end != RecordingEnd::WriteFailed) {
+      result.end = RecordingEnd::WriteFailed;
+    }
+  } else {
+    output_.Discard();
+  }
+  if (result.end == RecordingEnd::WriteFailed) result.reason = output_.Error();
+  result.progress = Progress();
+  ReportProgress(true);
+  return result;
+}
+
+}  // namespace quillane

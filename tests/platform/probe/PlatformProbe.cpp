@@ -1,0 +1,52 @@
+// A small program the platform tests start, to see the platform layer from the other side of a
+// process boundary:
+//   platform_probe args FILE ARG...   writes the arguments after FILE into FILE, each ended by a
+//                                     zero byte (all arguments, as ProgramArguments gives them)
+//   platform_probe exit N             ends with status N
+//   platform_probe print              writes a Chinese text to stdout in pieces that split its
+//                                     characters, and whether stderr is a terminal
+//   platform_probe wait-stop          catches stop requests, says "ready", waits for one (20 s
+//                                     at most) and says "stopped"; exit 0, or 1 when none came
+//   platform_probe wait               says "ready" and waits 20 s without catching anything
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/Environment.h"
+#include "platform/FileOpen.h"
+#include "platform/StopRequests.h"
+
+namespace platform = quillane::platform;
+
+int main(int argc, char* argv[]) {
+  const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
+  if (args.empty()) return 2;
+  std::ostream& out = platform::ConsoleOut();
+  const std::string& command = args[0];
+  if (command == "args" && args.size() >= 2) {
+    const platform::File file = platform::OpenFile(args[1], "wb");
+    if (!file) return 3;
+    for (std::size_t i = 2; i < args.size(); ++i)
+      std::fwrite(args[i].c_str(), 1, args[i].size() + 1, file.get());
+    return 0;
+  }
+  if (command == "exit" && args.size() == 2) return std::stoi(args[1]);
+  if (command == "print") {
+    const std::string text = "录像\t第一行\n第二行 ok\n";
+    for (const char c : text)
+      out << c << std::flush;
+    out << "stderr terminal: " << (platform::StderrIsTerminal() ? "yes" : "no") << '\n';
+    out.flush();
+    return out ? 0 : 1;
+  }
+  if (command == "wait-stop" || command == "wait") {
+    if (command == "wait-stop") platform::CatchStopRequests();
+    out << "ready\n" << std::flush;
+    if (!platform::WaitForStopRequest(std::chrono::seconds(20))) return 1;
+    out << "stopped\n" << std::flush;
+    return 0;
+  }
+  return 2;
+}

@@ -1,0 +1,362 @@
+// The recorder against the local site: a stream that breaks is looked up again and goes on in
+// the same file with its time running on, the same quality by name, the room going offline ends
+// it, failures in a row end it after the retry time, the duration counts the file's time, and a
+// stop ends it at once.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "record/FlvReader.h"
+#include "record/Recorder.h"
+#include "room/RoomStreamResolver.h"
+#include "support/LocalSite.h"
+#include "support/ServedPages.h"
+#include "support/SyntheticFlv.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Variant {
+  std::string name;
+  int bitRate;
+};
+
+// A live room's page whose variants share the stream at `streamUrl` (origin and path, with
+// ".flv"), each with its bit rate as the ratio.
+std::string LivePage(const std::string& streamUrl, const std::vector<Variant>& variants) {
+  const std::size_t slash = streamUrl.rfind('/');
+  std::string list;
+  for (const Variant& variant : variants) {
+    if (!list.empty()) list += ",";
+    list += "{\"sDisplayName\":\"" + variant.name +
+            "\",\"iBitRate\":" + std::to_string(variant.bitRate) + "}";
+  }
+  return "<script>var hyPlayerConfig = {\"stream\":{\"data\":[{\"gameStreamInfoList\":[{"
+         "\"sCdnType\":\"AL\",\"sFlvUrl\":\"" +
+         streamUrl.substr(0, slash) + "\",\"sStreamName\":\"" +
+         streamUrl.substr(slash + 1, streamUrl.size() - slash - 5) +
+         "\",\"sFlvUrlSuffix\":\"flv\",\"sFlvAntiCode\":\"k=1\"}]}],\"vMultiStreamInfo\":[" + list +
+         "]}};</script>";
+}
+
+const std::string kOfflinePage = "<script>var page = {\"state\":\"OFF\"};</script>";
+
+// What one connection of the stream sends: header, metadata, configurations, then `frames`
+// video and audio frames 40 ms apart with timestamps from 0, each naming its connection.
+std::string ConnectionBytes(int connection, int frames, std::string_view videoConfig) {
+  std::string stream = support::FlvHeader() + support::FlvTagBytes(18, 0, support::OnMetaData()) +
+                       support::FlvTagBytes(9, 0, support::AvcSequenceHeader(videoConfig)) +
+                       support::FlvTagBytes(8, 0, support::AacSequenceHeader("\x12\x10"));
+  for (int i = 0; i < frames; ++i) {
+    const std::string name = "c" + std::to_string(connection) + "f" + std::to_string(i);
+    const auto time = static_cast<std::uint32_t>(i * 40);
+    stream += support::FlvTagBytes(9, time, support::AvcFrame(i == 0, name));
+    stream += support::FlvTagBytes(8, time + 10, support::AacFrame(name));
+  }
+  return stream;
+}
+
+struct FileTag {
+  std::uint8_t type;
+  std::uint32_t timestamp;
+  std::string data;
+};
+
+struct FileContents {
+  int headers = 0;
+  std::vector<FileTag> tags;
+  std::size_t pending = 0;
+};
+
+FileContents ReadRecording(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  FileContents contents;
+  FlvReader reader(
+      [&](std::string_view) {
+        ++contents.headers;
+        return true;
+      },
+      [&](const FlvTag& tag) {
+        contents.tags.push_back({tag.type, tag.timestamp, std::string(tag.data)});
+        return true;
+      });
+  reader.Feed(bytes);
+  contents.pending = reader.Pending();
+  return contents;
+}
+
+class RecorderTest : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    dir_ = fs::path(testing::TempDir()) /
+           ("recorder_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    LocalSiteTest::TearDown();
+  }
+
+  // The room page at /room: live with `variants` for the first `livePages` reads, offline after.
+  void ServeRoom(int livePages, std::vector<Variant> variants = {{"hd", 2000}}) {
+    site().Route("", "/room", [this, livePages, variants](const demo::DemoRequest&) {
+      const int read = ++pagesRead_;
+      return demo::HtmlResponse(
+          200, read <= livePages ? LivePage(At("/media/stream.flv"), variants) : kOfflinePage);
+    });
+  }
+
+  // The stream at /media/stream.flv: `answer` makes connection n's response (from 1).
+  void ServeStream(std::function<demo::DemoResponse(int, const demo::DemoRequest&)> answer) {
+    site().Route("", "/media/stream.flv", [this, answer](const demo::DemoRequest& request) {
+      const int connection = ++connections_;
+      {
+        const std::lock_guard lock(mutex_);
+        streamQueries_.push_back(request.Query());
+      }
+      return answer(connection, request);
+    });
+  }
+
+  static demo::DemoResponse FlvResponse(std::string body, bool reset) {
+    demo::DemoResponse response;
+    response.headerLines = {"Content-Type: video/x-flv"};
+    response.body = std::move(body);
+    response.resetAfterBody = reset;
+    if (reset) {
+      // More is announced than comes: the reset cuts the body.
+      response.contentLength = response.body.size() + 1000;
+      response.piece = [](std::size_t) -> std::optional<std::string> { return std::nullopt; };
+    }
+    return response;
+  }
+
+  RecordingResult Record(RecordingOptions options, const std::string& quality = "hd",
+                         const std::atomic<bool>* stop = nullptr) {
+    const Text origin = site().Origin();
+    const RoomResult first = ResolveRoom(origin, "room");
+    EXPECT_FALSE(first.rows.empty()) << "the room's first page lists its streams";
+    RecordingSource source;
+    for (const StreamRow& row : first.rows) {
+      if (row.quality == quality) source.address = row.address;
+    }
+    source.quality = quality;
+    source.lookUp = [origin] { return ResolveRoom(origin, "room"); };
+    source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+    if (!options.random) options.random = [] { return 0.0; };  // the shortest waits
+    RecordingOutput output(dir_ / "show.flv");
+    Recorder recorder(std::move(source), std::move(options), output);
+    return recorder.Run(
+        stop, [this](const RecordingEvent& event) { events_.push_back(event); },
+        [this](const RecordingProgress& progress) { progress_.push_back(progress); });
+  }
+
+  template <typename Event>
+  std::vector<Event> EventsOf() const {
+    std::vector<Event> found;
+    for (const RecordingEvent& event : events_) {
+      if (const auto* e = std::get_if<Event>(&event)) found.push_back(*e);
+    }
+    return found;
+  }
+
+  fs::path dir_;
+  std::atomic<int> pagesRead_{0};
+  std::atomic<int> connections_{0};
+  std::mutex mutex_;
+  std::vector<std::string> streamQueries_;
+  std::vector<RecordingEvent> events_;
+  std::vector<RecordingProgress> progress_;
+};
+
+TEST_F(RecorderTest, ABrokenStreamGoesOnInOneFileUntilTheRoomGoesOffline) {
+  ServeRoom(3);  // the first lookup and two more; the fourth reads offline
+  ServeStream([](int connection, const demo::DemoRequest&) {
+    // The first connection is reset, the second ends, the third is reset.
+    return FlvResponse(ConnectionBytes(connection, 5, "640x360"), connection != 2);
+  });
+  const RecordingResult result = Record({});
+  EXPECT_EQ(result.end, RecordingEnd::RoomOffline);
+  EXPECT_EQ(result.reason, "the room went offline");
+  EXPECT_TRUE(result.kept);
+  EXPECT_EQ(result.progress.reconnections, 2);
+  EXPECT_EQ(connections_.load(), 3);
+  EXPECT_EQ(pagesRead_.load(), 4);
+
+  const FileContents file = ReadRecording(dir_ / "show.flv");
+  EXPECT_FALSE(fs::exists(dir_ / "show.flv.part"));
+  EXPECT_EQ(file.headers, 1);
+  EXPECT_EQ(file.pending, 0u);
+  ASSERT_EQ(file.tags.size(), 3u + 3 * 10) << "metadata and configurations once, every frame";
+  std::vector<std::string> videoFrames;
+  std::uint32_t lastVideo = 0;
+  std::uint32_t lastAudio = 0;
+  for (const FileTag& tag : file.tags) {
+    std::uint32_t& last = tag.type == 9 ? lastVideo : lastAudio;
+    EXPECT_GE(tag.timestamp, last) << "per track the file's time never goes back";
+    last = tag.timestamp;
+    if (tag.type == 9 && tag.data.size() > 5 && tag.data[1] == 1) videoFrames.push_back(tag.data);
+  }
+  ASSERT_EQ(videoFrames.size(), 15u);
+  EXPECT_EQ(videoFrames[5], support::AvcFrame(true, "c2f0")) << "in the order they arrived";
+  EXPECT_EQ(lastVideo, 14u * 40) << "each connection one frame after the last";
+
+  const auto resumed = EventsOf<StreamResumed>();
+  ASSERT_EQ(resumed.size(), 2u);
+  EXPECT_NE(resumed[0].reason.find("reset"), std::string::npos) << resumed[0].reason;
+  EXPECT_EQ(resumed[1].reason, "the stream ended");
+  EXPECT_EQ(resumed[1].reconnections, 2);
+  EXPECT_EQ(EventsOf<StreamLost>().size(), 3u);
+  ASSERT_FALSE(progress_.empty());
+  EXPECT_EQ(progress_.back().bytes, fs::file_size(dir_ / "show.flv"));
+}
+
+TEST_F(RecorderTest, FailuresInARowEndItAfterTheRetryTime) {
+  ServeRoom(1000);
+  ServeStream(
+      [](int, const demo::DemoRequest&) { return demo::HtmlResponse(404, "<html>gone</html>"); });
+  RecordingOptions options;
+  options.retryFor = std::chrono::milliseconds(1500);
+  const RecordingResult result = Record(options);
+  EXPECT_EQ(result.end, RecordingEnd::GaveUp);
+  EXPECT_EQ(result.reason, "HTTP 404");
+  ASSERT_TRUE(result.failure.has_value());
+  EXPECT_EQ(result.failure->kind, FailureKind::HttpStatus);
+  EXPECT_FALSE(result.kept);
+  EXPECT_TRUE(fs::is_empty(dir_)) << "nothing arrived: no file, no .part";
+  // Waits of 0.8 and 1.6 s: the third failure comes after the retry time.
+  EXPECT_EQ(connections_.load(), 3);
+  const auto waits = EventsOf<RetryWaiting>();
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(waits[0].wait, std::chrono::milliseconds(800));
+  EXPECT_EQ(waits[1].wait, std::chrono::milliseconds(1600));
+  EXPECT_EQ(waits[1].reason, "HTTP 404");
+}
+
+TEST_F(RecorderTest, WithoutRetriesTheStreamsEndEndsIt) {
+  const struct {
+    const char* name;
+    bool reset;
+    RecordingEnd end;
+  } cases[] = {{"an end", false, RecordingEnd::StreamEnded},
+               {"a reset", true, RecordingEnd::StreamFailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    connections_ = 0;
+    ServeRoom(1000);
+    ServeStream([reset = c.reset](int connection, const demo::DemoRequest&) {
+      return FlvResponse(ConnectionBytes(connection, 4, "640x360"), reset);
+    });
+    RecordingOptions options;
+    options.retry = false;
+    const RecordingResult result = Record(options);
+    EXPECT_EQ(result.end, c.end);
+    EXPECT_TRUE(result.kept);
+    EXPECT_EQ(connections_.load(), 1);
+    EXPECT_EQ(ReadRecording(dir_ / "show.flv").tags.size(), 3u + 8);
+  }
+}
+
+TEST_F(RecorderTest, TheDurationCountsTheFilesTimeAcrossConnections) {
+  ServeRoom(1000);
+  ServeStream([](int connection, const demo::DemoRequest&) {
+    return FlvResponse(ConnectionBytes(connection, 5, "640x360"), false);
+  });
+  RecordingOptions options;
+  options.duration = std::chrono::milliseconds(300);
+  const RecordingResult result = Record(options);
+  EXPECT_EQ(result.end, RecordingEnd::DurationReached);
+  EXPECT_EQ(connections_.load(), 2);
+  const FileContents file = ReadRecording(dir_ / "show.flv");
+  std::uint32_t last = 0;
+  for (const FileTag& tag : file.tags)
+    last = std::max(last, tag.timestamp);
+  // 0..160 ms from the first connection, 200..290 from the second.
+  EXPECT_EQ(last, 290u);
+  EXPECT_EQ(result.progress.streamTime, std::chrono::milliseconds(290));
+}
+
+TEST_F(RecorderTest, TheSameQualityByNameOrTheFirstWhenItIsGone) {
+  std::atomic<int> pages{0};
+  site().Route("", "/room", [this, &pages](const demo::DemoRequest&) {
+    const int read = ++pages;
+    const std::string stream = At("/media/stream.flv");
+    if (read == 1) return demo::HtmlResponse(200, LivePage(stream, {{"hd", 2000}, {"sd", 500}}));
+    if (read == 2) return demo::HtmlResponse(200, LivePage(stream, {{"sd", 500}, {"hd", 2000}}));
+    if (read == 3) return demo::HtmlResponse(200, LivePage(stream, {{"ld", 250}, {"xd", 100}}));
+    return demo::HtmlResponse(200, kOfflinePage);
+  });
+  ServeStream([](int connection, const demo::DemoRequest&) {
+    return FlvResponse(ConnectionBytes(connection, 2, "640x360"), false);
+  });
+  const RecordingResult result = Record({}, "sd");
+  EXPECT_EQ(result.end, RecordingEnd::RoomOffline);
+  const std::lock_guard lock(mutex_);
+  EXPECT_EQ(streamQueries_,
+            (std::vector<std::string>{"k=1&ratio=500", "k=1&ratio=500", "k=1&ratio=250"}));
+  const auto connecting = EventsOf<StreamConnecting>();
+  ASSERT_EQ(connecting.size(), 3u);
+  EXPECT_EQ(connecting[2].quality, "ld");
+}
+
+TEST_F(RecorderTest, AChangedResolutionIsWrittenAndTheSameIsNot) {
+  ServeRoom(3);
+  ServeStream([](int connection, const demo::DemoRequest&) {
+    return FlvResponse(ConnectionBytes(connection, 2, connection < 3 ? "640x360" : "1280x720"),
+                       false);
+  });
+  Record({});
+  std::vector<std::string> configs;
+  for (const FileTag& tag : ReadRecording(dir_ / "show.flv").tags) {
+    if (tag.type == 9 && tag.data[1] == 0) configs.push_back(tag.data);
+  }
+  EXPECT_EQ(configs, (std::vector<std::string>{support::AvcSequenceHeader("640x360"),
+                                               support::AvcSequenceHeader("1280x720")}));
+}
+
+TEST_F(RecorderTest, AStopEndsItWhileItWaits) {
+  ServeRoom(1000);
+  ServeStream(
+      [](int, const demo::DemoRequest&) { return demo::HtmlResponse(503, "<html>busy</html>"); });
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    while (connections_.load() < 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+  });
+  const RecordingResult result = Record({}, "hd", &stop);
+  stopper.join();
+  EXPECT_EQ(result.end, RecordingEnd::Stopped);
+  EXPECT_EQ(result.reason, "");
+  EXPECT_EQ(connections_.load(), 2) << "no attempt after the stop";
+}
+
+TEST_F(RecorderTest, AnUnwritableFileEndsItBeforeAnythingIsAsked) {
+  ServeRoom(1000);
+  ServeStream([](int connection, const demo::DemoRequest&) {
+    return FlvResponse(ConnectionBytes(connection, 2, "640x360"), false);
+  });
+  RecordingOutput output(dir_ / "no-such-folder" / "show.flv");
+  RecordingSource source;
+  source.address = At("/media/stream.flv");
+  source.lookUp = [] { return RoomResult{}; };
+  source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+  Recorder recorder(std::move(source), {}, output);
+  const RecordingResult result = recorder.Run(nullptr, nullptr, nullptr);
+  EXPECT_EQ(result.end, RecordingEnd::WriteFailed);
+  EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
+  EXPECT_EQ(connections_.load(), 0);
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,159 @@
+// A recording's file on disk: NAME.part until it is finished, whole tags only, overwritten in
+// place where asked, and kept up to its last whole tag when the disk refuses a write.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "record/FlvReader.h"
+#include "record/RecordingFile.h"
+#include "support/SyntheticFlv.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RecordingFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("recording_file_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+};
+
+TEST_F(RecordingFileTest, WrittenAsPartThenRenamed) {
+  const fs::path target = dir_ / "show.flv";
+  std::string expected = support::FlvHeader();
+  {
+    RecordingFile file(target);
+    ASSERT_TRUE(file.Good()) << file.Error();
+    EXPECT_TRUE(file.Empty());
+    ASSERT_TRUE(file.Append(support::FlvHeader()));
+    for (std::uint32_t i = 0; i < 5; ++i) {
+      const std::string data = support::AvcFrame(i == 0, std::string(i * 10, 'x'));
+      ASSERT_TRUE(file.AppendTag(9, 0x01000000 + i * 40, data));
+      expected += support::FlvTagBytes(9, 0x01000000 + i * 40, data);
+    }
+    EXPECT_EQ(file.Size(), expected.size());
+    EXPECT_TRUE(fs::exists(dir_ / "show.flv.part"));
+    EXPECT_FALSE(fs::exists(target));
+    ASSERT_TRUE(file.Finish()) << file.Error();
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "show.flv.part"));
+  EXPECT_EQ(ReadAll(target), expected);
+}
+
+TEST_F(RecordingFileTest, FinishingReplacesAFileOfTheName) {
+  const fs::path target = dir_ / "old.flv";
+  std::ofstream(target) << "an older recording";
+  RecordingFile file(target);
+  ASSERT_TRUE(file.Append(support::FlvHeader()));
+  ASSERT_TRUE(file.Finish()) << file.Error();
+  EXPECT_EQ(ReadAll(target), support::FlvHeader());
+}
+
+TEST_F(RecordingFileTest, OverwritesInPlaceOnDiskAndInTheBuffer) {
+  const fs::path target = dir_ / "patched.flv";
+  RecordingFile file(target);
+  const std::string big(RecordingFile::kBufferSize - 100, 'a');  // reaches the disk soon
+  ASSERT_TRUE(file.Append(big));
+  ASSERT_TRUE(file.Append(std::string(300, 'b')));      // the first part is on disk by now
+  ASSERT_TRUE(file.Overwrite(2, "XY"));                 // on disk
+  ASSERT_TRUE(file.Overwrite(big.size() - 1, "ZZ"));    // across disk and buffer
+  ASSERT_TRUE(file.Overwrite(big.size() + 298, "WW"));  // in the buffer, at the end
+  EXPECT_FALSE(file.Overwrite(big.size() + 299, "VV")) << "it would grow the file";
+  ASSERT_TRUE(file.Finish()) << file.Error();
+  std::string expected = big + std::string(300, 'b');
+  expected.replace(2, 2, "XY");
+  expected.replace(big.size() - 1, 2, "ZZ");
+  expected.replace(big.size() + 298, 2, "WW");
+  EXPECT_EQ(ReadAll(target), expected);
+}
+
+TEST_F(RecordingFileTest, AFolderThatIsNotThereIsNamed) {
+  RecordingFile file(dir_ / "missing" / "show.flv");
+  EXPECT_FALSE(file.Good());
+  EXPECT_NE(file.Error().find("cannot write \"" + (dir_ / "missing" / "show.flv.part").string() +
+                              "\": No such file or directory"),
+            std::string::npos)
+      << file.Error();
+  EXPECT_FALSE(file.Append("x"));
+}
+
+TEST_F(RecordingFileTest, DiscardLeavesNothing) {
+  RecordingFile file(dir_ / "nothing.flv");
+  ASSERT_TRUE(file.Append(support::FlvHeader()));
+  file.Discard();
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// The file size limit of the process stands in for a full disk: a write past it fails with
+// EFBIG (once SIGXFSZ is ignored), as a write to a full disk fails with ENOSPC.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(RecordingFileTest, ARefusedWriteKeepsTheWholeTagsThatReachedTheDisk) {
+  const fs::path target = dir_ / "full.flv";
+  const std::string tag =
+      support::FlvTagBytes(9, 0, support::AvcFrame(true, std::string(5000, 'k')));
+  RecordingFile file(target);
+  ASSERT_TRUE(file.Good());
+  bool refused = false;
+  {
+    const FileSizeLimit limit(2'500'000);
+    ASSERT_TRUE(file.Append(support::FlvHeader()));
+    for (int i = 0; i < 2000 && !refused; ++i) {
+      refused = !file.AppendTag(9, static_cast<std::uint32_t>(i) * 40,
+                                support::AvcFrame(true, std::string(5000, 'k')));
+    }
+  }
+  ASSERT_TRUE(refused) << "the limit was never reached";
+  EXPECT_FALSE(file.Good());
+  EXPECT_NE(file.Error().find("cannot write \"" + (dir_ / "full.flv.part").string() + "\": "),
+            std::string::npos)
+      << file.Error();
+  EXPECT_FALSE(file.AppendTag(9, 0, "x")) << "nothing more after a refusal";
+  EXPECT_TRUE(file.Finish()) << "what reached the disk is kept under the name";
+  const std::string kept = ReadAll(target);
+  ASSERT_GT(kept.size(), support::FlvHeader().size());
+  EXPECT_LE(kept.size(), 2'500'000u);
+  EXPECT_EQ((kept.size() - support::FlvHeader().size()) % tag.size(), 0u) << "whole tags only";
+  int tags = 0;
+  FlvReader reader([](std::string_view) { return true; },
+                   [&](const FlvTag&) { return ++tags > 0; });
+  EXPECT_TRUE(reader.Feed(kept));
+  EXPECT_EQ(reader.Pending(), 0u);
+}
+
+}  // namespace
+}  // namespace quillane
