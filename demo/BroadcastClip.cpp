@@ -66,14 +66,17 @@ std::size_t BroadcastClip::StartFrame(milliseconds offset) const {
   return start;
 }
 
+// Never destroyed: a site that lives in a static of its own may still be streaming while the
+// process's statics are destroyed at exit.
 const BroadcastClip& FirstClip() {
-  static const std::optional<BroadcastClip> clip = BroadcastClip::From(DemoClip());
-  return Checked(clip);
+  static const auto* const clip = new std::optional<BroadcastClip>(BroadcastClip::From(DemoClip()));
+  return Checked(*clip);
 }
 
 const BroadcastClip& SecondClip() {
-  static const std::optional<BroadcastClip> clip = BroadcastClip::From(SecondDemoClip());
-  return Checked(clip);
+  static const auto* const clip =
+      new std::optional<BroadcastClip>(BroadcastClip::From(SecondDemoClip()));
+  return Checked(*clip);
 }
 
 }  // namespace quillane::demo
