@@ -13,7 +13,6 @@
 #include "app/Presenter.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
-#include "http/TlsTrust.h"
 #include "room/RoomStreamResolver.h"
 #include "support/CheckingWindow.h"
 #include "support/HostilePages.h"
@@ -55,7 +54,6 @@ BENCHMARK(BM_RoomPage100MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The 100 MiB page streamed by the local site: download, conversion and the steps after it.
 void BM_RoomPage100MiBThroughTheSite(benchmark::State& state) {
   quillane::demo::DemoSite site;
-  quillane::SetTrustedCaFile(site.CaFile());
   const std::string whole =
       hostile::RoomPageWith(hostile::ConfigWithVariants(hostile::ManyVariants(3, true)), 0);
   const std::size_t cut = whole.find("<script>\nvar hyPlayerConfig");
@@ -75,11 +73,13 @@ void BM_RoomPage100MiBThroughTheSite(benchmark::State& state) {
     };
     return response;
   });
+  quillane::ConnectionSettings settings;
+  settings.origin = site.Origin();
+  settings.caFile = site.CaFile();
   quillane::ProgramState program;
-  program.siteOrigin = site.Origin();
   CheckingWindow window;
   for (auto _ : state)
-    quillane::PresentResult(program, window, quillane::ResolveRoom(program.siteOrigin, "huge"));
+    quillane::PresentResult(program, window, quillane::ResolveRoom(settings, "huge"));
   Report(state, window);
 }
 BENCHMARK(BM_RoomPage100MiBThroughTheSite)

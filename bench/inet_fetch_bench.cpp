@@ -15,7 +15,6 @@
 
 #include "DemoSite.h"
 #include "http/InetFetch.h"
-#include "http/TlsTrust.h"
 
 namespace {
 
@@ -31,10 +30,16 @@ quillane::demo::DemoSite& Site() {
       response.body = *page;
       return response;
     });
-    quillane::SetTrustedCaFile(started->CaFile());
     return started;
   }();
   return *site;
+}
+
+// The site's authority trusted, the default limits.
+quillane::ConnectionSettings SiteSettings() {
+  quillane::ConnectionSettings settings;
+  settings.caFile = Site().CaFile();
+  return settings;
 }
 
 std::size_t Append(char* data, std::size_t size, std::size_t count, void* user) {
@@ -60,7 +65,7 @@ std::string DirectGet(const std::string& url, const std::string& caFile) {
 void BM_InetFetchGet1MiB(benchmark::State& state) {
   const std::string url = Site().Origin() + "/bench/page";
   for (auto _ : state) {
-    const quillane::InetResult result = quillane::InetFetch(url);
+    const quillane::InetResult result = quillane::InetFetch(url, SiteSettings());
     if (result.body.size() != kPageBytes) state.SkipWithError("incomplete page");
     benchmark::DoNotOptimize(result.body.data());
   }
@@ -107,8 +112,8 @@ void BM_PairedOverhead(benchmark::State& state) {
     for (int turn = 0; turn < 2; ++turn) {
       const bool engine = (turn == 0) == engineFirst;
       const double wall0 = WallMs(), cpu0 = ThreadCpuMs();
-      const std::size_t size =
-          engine ? quillane::InetFetch(url).body.size() : DirectGet(url, caFile).size();
+      const std::size_t size = engine ? quillane::InetFetch(url, SiteSettings()).body.size()
+                                      : DirectGet(url, caFile).size();
       const double wall = WallMs() - wall0, cpu = ThreadCpuMs() - cpu0;
       if (size != kPageBytes) state.SkipWithError("incomplete page");
       (engine ? engineWall : directWall).push_back(wall);

@@ -12,30 +12,27 @@
 #include "PlayerConfig.h"
 #include "SiteContent.h"
 #include "app/Presenter.h"
-#include "http/TlsTrust.h"
 #include "room/RoomStreamResolver.h"
 #include "support/CheckingWindow.h"
 
 namespace {
 
+// The site serves the 1 MiB page of room 100100 at /bench-1mib.
 quillane::demo::DemoSite& Site() {
-  static const std::unique_ptr<quillane::demo::DemoSite> site = [] {
-    // The site serves the 1 MiB page of room 100100 at /bench-1mib.
-    auto started = std::make_unique<quillane::demo::DemoSite>();
-    quillane::SetTrustedCaFile(started->CaFile());
-    return started;
-  }();
+  static const std::unique_ptr<quillane::demo::DemoSite> site =
+      std::make_unique<quillane::demo::DemoSite>();
   return *site;
 }
 
 // The lookup and the presenter that shows its rows, as a click on the button runs them.
 void BM_ResolveRoom(benchmark::State& state) {
+  quillane::ConnectionSettings settings;
+  settings.origin = Site().Origin();
+  settings.caFile = Site().CaFile();
   quillane::ProgramState program;
-  program.siteOrigin = Site().Origin();
   quillane::support::CheckingWindow window;
   for (auto _ : state) {
-    quillane::PresentResult(program, window,
-                            quillane::ResolveRoom(program.siteOrigin, "bench-1mib"));
+    quillane::PresentResult(program, window, quillane::ResolveRoom(settings, "bench-1mib"));
     if (window.sourceRows != 3) state.SkipWithError("the lookup listed no streams");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));

@@ -2,6 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # cmake -DSOURCE_DIR=<src> -P CheckLayerIncludes.cmake
 # Fails when a file of one layer includes a header of a layer above it, or of a sibling:
 #   platform, text <- http, script <- room, directory <- record <- app <- gui, cli
+# or a header of another layer's detail/ folder (the request engines' own, libcurl among them).
 # platform (what differs between systems) includes nothing of ours but itself, and every layer
 # above text may include it.
 # Every layer includes by the path from src/ ("http/InetFetch.h"), so an upward include would
@@ -26,7 +27,7 @@ set(layers platform text http script room directory record app gui cli)
 set(violations "")
 set(checked 0)
 foreach(layer ${layers})
-  file(GLOB files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
   foreach(file ${files})
     math(EXPR checked "${checked} + 1")
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
@@ -39,9 +40,12 @@ foreach(layer ${layers})
       if(NOT target_layer IN_LIST layers)
         continue()  # not one of the layers (a generated header, say)
       endif()
+      file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
       if(NOT target_layer IN_LIST allowed_${layer})
-        file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
         string(APPEND violations "  ${relative} (${layer}) includes \"${header}\" (${target_layer})\n")
+      elseif(NOT target_layer STREQUAL layer AND header MATCHES "^[^/]+/detail/")
+        string(APPEND violations
+               "  ${relative} (${layer}) includes \"${header}\" (internal to ${target_layer})\n")
       endif()
     endforeach()
   endforeach()

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/ComUrl.h"
+#include "http/detail/ComUrl.h"
 #include "text/TextOps.h"
 
 namespace {

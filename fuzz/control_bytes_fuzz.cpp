@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/ControlBytes.h"
+#include "http/detail/ControlBytes.h"
 
 namespace {
 

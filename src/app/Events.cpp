@@ -111,9 +111,10 @@ Text AllSourceRowsText(WindowOperations& window) {
   return all;
 }
 
-void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEvent event) {
+void HandleWindowEvent(const ConnectionSettings& settings, ProgramState& state,
+                       WindowOperations& window, WindowEvent event) {
   if (const auto work = BeginWindowEvent(state, window, event))
-    PresentResult(state, window, RunWork(state.siteOrigin, *work));
+    PresentResult(state, window, RunWork(settings, *work));
 }
 
 }  // namespace quillane

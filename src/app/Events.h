@@ -35,7 +35,9 @@ std::optional<Text> AddressToPlay(WindowOperations& window);
 // Every row of 源地址 as "quality TAB address", each line ending in LF.
 Text AllSourceRowsText(WindowOperations& window);
 
-// Runs the event to its end on this thread: begins it, runs its work, presents the result.
-void HandleWindowEvent(ProgramState& state, WindowOperations& window, WindowEvent event);
+// Runs the event to its end on this thread: begins it, runs its work under the settings,
+// presents the result.
+void HandleWindowEvent(const ConnectionSettings& settings, ProgramState& state,
+                       WindowOperations& window, WindowEvent event);
 
 }  // namespace quillane

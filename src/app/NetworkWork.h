@@ -9,6 +9,7 @@
 
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
+#include "http/ConnectionSettings.h"
 #include "room/RoomResult.h"
 #include "text/Text.h"
 
@@ -36,7 +37,7 @@ struct LivePageOutcome {
 
 using WorkResult = std::variant<RoomResult, CategoryResult, LivePageOutcome>;
 
-// Runs the work against the site's origin.
-WorkResult RunWork(const Text& siteOrigin, const NetworkWork& work);
+// Runs the work against the settings' origin, under the settings.
+WorkResult RunWork(const ConnectionSettings& settings, const NetworkWork& work);
 
 }  // namespace quillane

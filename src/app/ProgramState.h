@@ -14,7 +14,6 @@ struct ProgramState {
   std::vector<Text> categoryNames;  // element k-1 is category k's name
   std::int32_t totalPages = 0;
   std::int32_t currentPage = 0;
-  Text siteOrigin;  // HTTPS origin without a trailing slash (a build constant)
 };
 
 // The origin compiled in through QUILLANE_SITE_ORIGIN.

@@ -82,4 +82,11 @@ StartOptions ParseStartOptions(const std::vector<std::string>& args) {
   return options;
 }
 
+ConnectionSettings SettingsOf(const StartOptions& options) {
+  ConnectionSettings settings;
+  settings.origin = options.siteOrigin;
+  settings.caFile = options.caFile;
+  return settings;
+}
+
 }  // namespace quillane

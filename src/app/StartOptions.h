@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "http/ConnectionSettings.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -24,5 +25,8 @@ struct StartOptions {
 // one that is not https:// is refused so that certificates are always checked, and trailing
 // slashes are dropped. A CA file that cannot be read is refused.
 StartOptions ParseStartOptions(const std::vector<std::string>& args);
+
+// The connection's settings the options ask for: their origin and CA file, the default limits.
+ConnectionSettings SettingsOf(const StartOptions& options);
 
 }  // namespace quillane

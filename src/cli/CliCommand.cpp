@@ -10,6 +10,7 @@ const char* const kCliUsage =
     "usage: quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player CMD]]\n"
     "       quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS]\n"
     "                                        [--force] [--retry-for SECONDS | --no-retry]\n"
+    "                                        [--segment-time SECONDS] [--segment-size SIZE]\n"
     "       quillane-cli [OPTIONS] categories\n"
     "       quillane-cli [OPTIONS] live GID [PAGE]\n"
     "       quillane-cli --help | --version\n";
@@ -40,9 +41,14 @@ const char* const kCliHelp =
     "                    A progress line on stderr, and a line per reconnection\n"
     "      --quality NAME  the stream of that quality (default: the first row)\n"
     "      --duration SECONDS  of the file's own time\n"
-    "      --force         replace an existing FILE\n"
+    "      --force         replace an existing FILE (otherwise \"NAME (2).flv\" is taken)\n"
     "      --retry-for SECONDS  give up when attempts have failed this long (default 300)\n"
     "      --no-retry      end at the stream's first end or failure\n"
+    "      --segment-time SECONDS  a new file at the first key frame past this length\n"
+    "      --segment-size SIZE     ... or past this size (K, M, G: powers of 1024)\n"
+    "                    FILE may hold {room}, {quality}, {date} (YYYYMMDD), {time} (HHMMSS,\n"
+    "                    local time at the file's start) and {part} (001, 002, ...); with\n"
+    "                    segments and no {part}, -001, -002, ... go before the extension\n"
     "  categories        the site's categories, one line each: id TAB name\n"
     "  live GID [PAGE]   page PAGE (default 1) of the rooms live in category GID: a line\n"
     "                    \"page N/M\", then one line per room: streamer TAB title TAB viewers\n"
@@ -62,8 +68,7 @@ const char* const kCliHelp =
     "     --no-retry also at the stream's end)\n"
     "  1  the site's answer is a message the window would show (stderr: \"信息：\" and the\n"
     "     text; with --json stdout holds {\"message\": TEXT})\n"
-    "  2  usage error, or FILE exists without --force, or FILE cannot be written (what was\n"
-    "     written is kept)\n"
+    "  2  usage error, or FILE cannot be written (what was written is kept)\n"
     "  3  the download failed (stderr: \"quillane-cli: download failed: REASON (ADDRESS)\");\n"
     "     a recording that gave up keeps what arrived in FILE\n"
     "  4  the answer arrived but could not be read (stderr: what could not be read)\n"
@@ -146,6 +151,41 @@ std::optional<std::chrono::milliseconds> ReadSeconds(const std::string& text) {
   return std::chrono::milliseconds(ms);
 }
 
+// A size in bytes: digits with an optional K, M or G (powers of 1024), above 0 and at most
+// 1024 G.
+std::optional<std::uint64_t> ReadSize(const std::string& text) {
+  std::uint64_t unit = 1;
+  std::string digits = text;
+  if (!digits.empty()) {
+    switch (digits.back()) {
+      case 'K':
+      case 'k':
+        unit = 1024;
+        break;
+      case 'M':
+      case 'm':
+        unit = 1024 * 1024;
+        break;
+      case 'G':
+      case 'g':
+        unit = 1024 * 1024 * 1024;
+        break;
+      default:
+        break;
+    }
+    if (unit > 1) digits.pop_back();
+  }
+  if (digits.empty() || digits.size() > 13) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  constexpr std::uint64_t kLargest = 1024ull * 1024 * 1024 * 1024;
+  if (value == 0 || value > kLargest / unit) return std::nullopt;
+  return value * unit;
+}
+
 // The options that belong to one command only.
 std::string CheckCommandOptions(const CliCommand& command, bool qualityGiven, bool durationGiven,
                                 bool retryForGiven) {
@@ -209,6 +249,8 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
   bool durationGiven = false;
   std::optional<std::string> durationText;
   std::optional<std::string> retryForText;
+  std::optional<std::string> segmentTimeText;
+  std::optional<std::string> segmentSizeText;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     bool missing = false;
@@ -242,6 +284,10 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       durationText = std::move(*duration);
     } else if (auto retryFor = TakeValue(args, i, "--retry-for", missing)) {
       retryForText = std::move(*retryFor);
+    } else if (auto segmentTime = TakeValue(args, i, "--segment-time", missing)) {
+      segmentTimeText = std::move(*segmentTime);
+    } else if (auto segmentSize = TakeValue(args, i, "--segment-size", missing)) {
+      segmentSizeText = std::move(*segmentSize);
     } else if (auto output = TakeValue(args, i, "-o", missing)) {
       command.output = std::move(*output);
       if (command.output.empty() && !missing) return Refuse(command, "-o needs a file name");
@@ -269,6 +315,20 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
     command.duration = ReadSeconds(*durationText);
     if (!command.duration) {
       return Refuse(command, "--duration takes seconds above 0, got \"" + *durationText + "\"");
+    }
+  }
+  if (segmentTimeText) {
+    command.segmentTime = ReadSeconds(*segmentTimeText);
+    if (!command.segmentTime) {
+      return Refuse(command,
+                    "--segment-time takes seconds above 0, got \"" + *segmentTimeText + "\"");
+    }
+  }
+  if (segmentSizeText) {
+    command.segmentSize = ReadSize(*segmentSizeText);
+    if (!command.segmentSize) {
+      return Refuse(command, "--segment-size takes a size above 0 such as 500M, got \"" +
+                                 *segmentSizeText + "\"");
     }
   }
   if (retryForText) {

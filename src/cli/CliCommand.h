@@ -5,10 +5,12 @@
 //   quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player COMMAND]]
 //   quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS] [--force]
 //                                [--retry-for SECONDS | --no-retry]
+//                                [--segment-time SECONDS] [--segment-size SIZE]
 //   quillane-cli [OPTIONS] categories
 //   quillane-cli [OPTIONS] live GID [PAGE]
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +40,10 @@ struct CliCommand {
   bool noRetry = false;  // record: the stream's first end ends the recording
   // record: how long failed attempts in a row may last before it gives up; nullopt: the default
   std::optional<std::chrono::milliseconds> retryFor;
-  std::string error;  // for Usage: what was wrong
+  // record: a new file at the first key frame past this much of the file's time or size
+  std::optional<std::chrono::milliseconds> segmentTime;
+  std::optional<std::uint64_t> segmentSize;  // bytes
+  std::string error;                         // for Usage: what was wrong
 };
 
 // The short form of every command, for a usage error.

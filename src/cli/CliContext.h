@@ -1,12 +1,14 @@
 #pragma once
 
 // What the console front end takes from the process it runs in, handed in so that the tests can
-// set it: where players are looked for, whether stderr is a terminal, and the flag a stop request
-// (Ctrl+C) sets.
+// set it: where players are looked for, whether stderr is a terminal, the flag a stop request
+// (Ctrl+C) sets, and the limits its exchanges run under.
 
 #include <atomic>
 #include <functional>
 #include <string>
+
+#include "http/TransferLimits.h"
 
 namespace quillane {
 
@@ -17,6 +19,7 @@ struct CliContext {
   // Makes Ctrl+C (and the other stop requests) set `stop` instead of ending the process; called
   // once a recording begins, so that Ctrl+C still ends a lookup at once.
   std::function<void()> catchInterrupt;
+  TransferLimits limits;  // the program's own; tests shorten them
 };
 
 // PATH and the terminal check of this process; `stop` as given.

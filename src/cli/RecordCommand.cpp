@@ -84,16 +84,10 @@ int ExitOf(const RecordingResult& result, std::ostream& err) {
 
 }  // namespace
 
-int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err) {
-  const std::filesystem::path target = platform::PathFromUtf8(command.output);
-  std::error_code ignored;
-  if (!command.force && std::filesystem::exists(target, ignored)) {
-    return Refuse(err, "\"" + command.output + "\" exists; --force replaces it");
-  }
-
-  const Text origin = command.start.siteOrigin;
+int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
+              const CliContext& context, std::ostream& err) {
   const Text room = Utf8ToGbk(command.room);
-  const RoomResult result = ResolveRoom(origin, room);
+  const RoomResult result = ResolveRoom(settings, room);
   const ConsoleOutcome lookup{result.address, result.failure, Unreadable(result),
                               MessageOf(result)};
   if (const auto problem = ReportProblem(lookup, false, err, err)) return *problem;
@@ -108,13 +102,20 @@ int RunRecord(const CliCommand& command, const CliContext& context, std::ostream
     return kExitUnreadable;
   }
 
-  RecordingOutput output(target);
+  OutputPlan plan;
+  plan.nameTemplate = command.output;
+  plan.room = command.room.empty() ? GbkToUtf8(DefaultRoom()) : command.room;
+  plan.quality = GbkToUtf8(chosen->quality);
+  plan.replace = command.force;
+  plan.segmentTime = command.segmentTime;
+  plan.segmentSize = command.segmentSize;
+  RecordingOutput output(std::move(plan));
   if (!output.Good()) return Refuse(err, output.Error());
   RecordingSource source;
   source.address = chosen->address;
   source.quality = chosen->quality;
-  source.lookUp = [&] { return ResolveRoom(origin, room); };
-  source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+  source.lookUp = [&] { return ResolveRoom(settings, room); };
+  source.fetch = [&](const StreamRequest& request) { return StreamFetch(request, settings); };
   RecordingOptions options;
   options.duration = command.duration;
   options.retry = !command.noRetry;

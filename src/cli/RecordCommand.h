@@ -6,14 +6,17 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
+#include "http/ConnectionSettings.h"
 
 namespace quillane {
 
-// Writes FILE.part and renames it to FILE at the end. An existing FILE is refused without
-// --force (exit 2, FILE untouched). The recording stops cleanly (exit 0) at the stream's end,
-// after --duration of the stream's own time, or on Ctrl+C; FILE then ends after the last whole
-// tag. A download that fails before anything arrived leaves no FILE (exit 3); one cut in the
-// middle keeps what arrived (exit 3). Progress goes to err.
-int RunRecord(const CliCommand& command, const CliContext& context, std::ostream& err);
+// Records the room's stream into files named by the -o template (each written as NAME.part and
+// renamed when it is closed; a taken name gets " (2)" unless --force), looking the room up again
+// whenever the stream is lost. Ends cleanly (exit 0) when the room goes offline, at --duration
+// of the file's time, or on a stop request; after failed attempts for the retry time it keeps
+// what arrived (exit 3); a file that cannot be written keeps what was written (exit 2). Progress
+// and a line per reconnection go to err.
+int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
+              const CliContext& context, std::ostream& err);
 
 }  // namespace quillane

@@ -14,7 +14,6 @@
 #include "cli/RecordCommand.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
-#include "http/TlsTrust.h"
 #include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
 
@@ -80,11 +79,11 @@ int Play(const CliCommand& command, const CliContext& context, const Text& addre
   return kExitPlayer;
 }
 
-int RunRoom(const CliCommand& command, const CliContext& context, std::ostream& out,
-            std::ostream& err) {
+int RunRoom(const CliCommand& command, const ConnectionSettings& settings,
+            const CliContext& context, std::ostream& out, std::ostream& err) {
   // The room goes out in code page 936, as the window's edit box would give it.
   const Text room = Utf8ToGbk(command.room);
-  const RoomResult result = ResolveRoom(command.start.siteOrigin, room);
+  const RoomResult result = ResolveRoom(settings, room);
   const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result),
                                MessageOf(result)};
   if (const auto problem = ReportProblem(outcome, command.json, out, err)) return *problem;
@@ -113,8 +112,9 @@ int RunRoom(const CliCommand& command, const CliContext& context, std::ostream& 
   return kExitDone;
 }
 
-int RunCategories(const CliCommand& command, std::ostream& out, std::ostream& err) {
-  const CategoryResult result = LoadCategories(command.start.siteOrigin);
+int RunCategories(const CliCommand& command, const ConnectionSettings& settings, std::ostream& out,
+                  std::ostream& err) {
+  const CategoryResult result = LoadCategories(settings);
   const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result),
                                MessageOf(result)};
   if (const auto problem = ReportProblem(outcome, command.json, out, err)) return *problem;
@@ -129,9 +129,9 @@ int RunCategories(const CliCommand& command, std::ostream& out, std::ostream& er
 }
 
 // One page of a category's live rooms, as the window shows it after a fetch.
-int RunLive(const CliCommand& command, std::ostream& out, std::ostream& err) {
-  const LiveListResult result =
-      LoadLiveListPage(command.start.siteOrigin, command.categoryId, command.page);
+int RunLive(const CliCommand& command, const ConnectionSettings& settings, std::ostream& out,
+            std::ostream& err) {
+  const LiveListResult result = LoadLiveListPage(settings, command.categoryId, command.page);
   const ConsoleOutcome outcome{result.address, result.failure, Unreadable(result), std::nullopt};
   if (const auto problem = ReportProblem(outcome, command.json, out, err)) return *problem;
   if (command.json) {
@@ -171,16 +171,17 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
     case CliAction::Live:
       break;
   }
-  SetTrustedCaFile(command.start.caFile);
+  ConnectionSettings settings = SettingsOf(command.start);
+  settings.limits = context.limits;
   switch (command.action) {
     case CliAction::Room:
-      return RunRoom(command, context, out, err);
+      return RunRoom(command, settings, context, out, err);
     case CliAction::Record:
-      return RunRecord(command, context, err);
+      return RunRecord(command, settings, context, err);
     case CliAction::Categories:
-      return RunCategories(command, out, err);
+      return RunCategories(command, settings, out, err);
     default:
-      return RunLive(command, out, err);
+      return RunLive(command, settings, out, err);
   }
 }
 

@@ -24,8 +24,8 @@ std::string_view CategoryPattern() {
   return kCategoryPattern;
 }
 
-CategoryResult LoadCategories(const Text& siteOrigin) {
-  return FetchAndRead(siteOrigin + "/g", ReadCategoryPage);
+CategoryResult LoadCategories(const ConnectionSettings& settings) {
+  return FetchAndRead(settings.origin + "/g", settings, ReadCategoryPage);
 }
 
 CategoryResult ReadCategoryPage(Text page) {

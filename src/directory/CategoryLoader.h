@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
 #include "text/Text.h"
 
@@ -33,8 +34,8 @@ struct CategoryResult {
 // The expression that reads one category entry of the category page.
 std::string_view CategoryPattern();
 
-// Fetches the category page from the site's origin and reads its categories.
-CategoryResult LoadCategories(const Text& siteOrigin);
+// Fetches the category page from the settings' origin and reads its categories.
+CategoryResult LoadCategories(const ConnectionSettings& settings);
 
 // The load's steps after the download: `page` is the category page as downloaded (UTF-8). The
 // result's address and failure are left empty.

@@ -26,10 +26,10 @@ Text LiveListAddress(const Text& siteOrigin, std::int64_t categoryId, std::int64
          "&tagAll=0&page=" + text::IntegerToText(page);
 }
 
-LiveListResult LoadLiveListPage(const Text& siteOrigin, std::int64_t categoryId,
+LiveListResult LoadLiveListPage(const ConnectionSettings& settings, std::int64_t categoryId,
                                 std::int64_t page) {
-  const Text address = LiveListAddress(siteOrigin, categoryId, page);
-  ComResult response = ComFetch(address);
+  const Text address = LiveListAddress(settings.origin, categoryId, page);
+  ComResult response = ComFetch(address, settings);
   // An error response is read like any other.
   LiveListResult result = ReadLiveList(text::BytesToText(response.body));
   result.address = address;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
 #include "text/Text.h"
 
@@ -41,8 +42,9 @@ struct LiveListResult {
 // The live-list address for category id and page (a page below 1 counts as 1).
 Text LiveListAddress(const Text& siteOrigin, std::int64_t categoryId, std::int64_t page);
 
-// Fetches page `page` of the category's live rooms from the site's origin and reads it.
-LiveListResult LoadLiveListPage(const Text& siteOrigin, std::int64_t categoryId, std::int64_t page);
+// Fetches page `page` of the category's live rooms from the settings' origin and reads it.
+LiveListResult LoadLiveListPage(const ConnectionSettings& settings, std::int64_t categoryId,
+                                std::int64_t page);
 
 // The load's steps after the download: `response` is the body as text. The result's address and
 // failure are left empty.

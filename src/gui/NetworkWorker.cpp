@@ -8,19 +8,19 @@ NetworkWorker::~NetworkWorker() {
   Stop();
 }
 
-bool NetworkWorker::Start(Text siteOrigin, NetworkWork work, Done done) {
+bool NetworkWorker::Start(ConnectionSettings settings, NetworkWork work, Done done) {
   if (running_) return false;
   if (thread_.joinable()) thread_.join();  // the last work's thread, done but not yet joined
   running_ = true;
   done_ = std::move(done);
   cancel_ = std::make_unique<CancelSource>();
   const unsigned generation = ++generation_;
-  thread_ = std::thread([this, generation, source = cancel_.get(), origin = std::move(siteOrigin),
+  thread_ = std::thread([this, generation, source = cancel_.get(), settings = std::move(settings),
                          work = std::move(work)] {
     WorkResult result;
     {
       const CancelScope scope(*source);
-      result = RunWork(origin, work);
+      result = RunWork(settings, work);
     }
     const bool cancelled = source->Cancelled();
     // Queued to the owner's thread; dropped if the worker is gone by then (Stop joined first).

@@ -27,7 +27,7 @@ class NetworkWorker : public QObject {
   NetworkWorker& operator=(const NetworkWorker&) = delete;
 
   // Starts the work unless some already runs; false when it does.
-  bool Start(Text siteOrigin, NetworkWork work, Done done);
+  bool Start(ConnectionSettings settings, NetworkWork work, Done done);
   bool Running() const { return running_; }
 
   // Abandons the running work; its Done still comes, with cancelled set.

@@ -11,9 +11,8 @@
 
 namespace quillane {
 
-WindowSession::WindowSession(MainWindow& window, Text siteOrigin, Clock clock)
-    : window_(window), clock_(std::move(clock)) {
-  state_.siteOrigin = std::move(siteOrigin);
+WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Clock clock)
+    : window_(window), settings_(std::move(settings)), clock_(std::move(clock)) {
   window_.SetEventHandler([this](WindowEvent event) { OnEvent(event); });
   window_.SetCancelHandler([this] { OnCancel(); });
   window_.SetPlayHandler([this] { OnPlay(); });
@@ -40,7 +39,7 @@ void WindowSession::OnEvent(WindowEvent event) {
   window_.SetStatusText(BusyStatus(*work));
   started_ = clock_();
   window_.SetBusy(true);
-  worker_.Start(state_.siteOrigin, std::move(*work), [this](WorkResult result, bool cancelled) {
+  worker_.Start(settings_, std::move(*work), [this](WorkResult result, bool cancelled) {
     OnDone(std::move(result), cancelled);
   });
 }

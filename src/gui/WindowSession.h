@@ -14,6 +14,7 @@
 #include "app/ProgramState.h"
 #include "gui/MainWindow.h"
 #include "gui/NetworkWorker.h"
+#include "http/ConnectionSettings.h"
 
 namespace quillane {
 
@@ -23,7 +24,9 @@ class WindowSession {
 
   // Takes over the window's event, cancel and close handlers. `clock` times each step for the
   // status line (tests give their own).
-  WindowSession(MainWindow& window, Text siteOrigin, Clock clock = &std::chrono::steady_clock::now);
+  // Every lookup runs under `settings`.
+  WindowSession(MainWindow& window, ConnectionSettings settings,
+                Clock clock = &std::chrono::steady_clock::now);
   // Cancels the running work and waits for its thread: the network never holds the program.
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
@@ -41,6 +44,7 @@ class WindowSession {
 
   MainWindow& window_;
   ProgramState state_;
+  ConnectionSettings settings_;
   Clock clock_;
   NetworkWorker worker_;
   std::chrono::steady_clock::time_point started_{};

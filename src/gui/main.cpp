@@ -13,7 +13,6 @@
 #include "gui/ProgramIdentity.h"
 #include "gui/WindowCommandLine.h"
 #include "gui/WindowSession.h"
-#include "http/TlsTrust.h"
 #include "platform/Environment.h"
 
 int main(int argc, char* argv[]) {
@@ -37,7 +36,6 @@ int main(int argc, char* argv[]) {
       break;
   }
   if (line.start != quillane::WindowStart::Run) return quillane::ExitStatusOf(line.start);
-  if (!line.options.caFile.empty()) quillane::SetTrustedCaFile(line.options.caFile);
 
   // Qt sees the program name and its own options; they live as long as the application.
   std::vector<char*> qtArgv{argv[0]};
@@ -50,7 +48,7 @@ int main(int argc, char* argv[]) {
 
   // The state is created empty now and released when the window has closed; nothing is saved.
   quillane::MainWindow window;
-  const quillane::WindowSession session(window, line.options.siteOrigin);
+  const quillane::WindowSession session(window, quillane::SettingsOf(line.options));
   window.show();
   return application.exec();
 }

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-#include "http/CurlGlobal.h"
+#include "http/detail/CurlGlobal.h"
 
 namespace quillane {
 

@@ -3,15 +3,14 @@
 #include <memory>
 #include <utility>
 
-#include "http/ComClientAccess.h"
-#include "http/ComRequestHeaders.h"
-#include "http/ComTimeouts.h"
-#include "http/ComUrl.h"
 #include "http/HeaderCookies.h"
-#include "http/HttpTransfer.h"
-#include "http/RequestHeaderBlock.h"
-#include "http/TransferLimits.h"
 #include "http/Url.h"
+#include "http/detail/ComClientAccess.h"
+#include "http/detail/ComRequestHeaders.h"
+#include "http/detail/ComTimeouts.h"
+#include "http/detail/ComUrl.h"
+#include "http/detail/HttpTransfer.h"
+#include "http/detail/RequestHeaderBlock.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -49,7 +48,7 @@ RequestHeaderStore SetHeaders(const ComRequest& request, std::string_view block)
 
 }  // namespace
 
-ComResult ComFetch(const ComRequest& request) {
+ComResult ComFetch(const ComRequest& request, const ConnectionSettings& settings) {
   ComResult result;
   result.cookies = request.cookies;
   result.extraHeaders = request.extraHeaders;
@@ -74,11 +73,11 @@ ComResult ComFetch(const ComRequest& request) {
   plan.followRedirects = !request.noRedirect;
   plan.checkCertificates = false;  // the request object ignored every certificate error
 
-  TransferLimits limits = CurrentTransferLimits();
+  plan.caFile = settings.caFile;
+  plan.limits = settings.limits;
   const ComTimeouts timeouts = ComTimeoutsFor(request.timeoutSeconds);
-  limits.connectTimeout = timeouts.connect;
-  limits.idleTimeout = timeouts.transfer;
-  plan.limits = limits;
+  plan.limits.connectTimeout = timeouts.connect;
+  plan.limits.idleTimeout = timeouts.transfer;
 
   plan.proxy = request.proxy;
   plan.proxyForEveryScheme = true;
@@ -125,10 +124,10 @@ ComResult ComFetch(const ComRequest& request) {
   return result;
 }
 
-ComResult ComFetch(std::string_view url) {
+ComResult ComFetch(std::string_view url, const ConnectionSettings& settings) {
   ComRequest request;
   request.url = Text(url);
-  return ComFetch(request);
+  return ComFetch(request, settings);
 }
 
 }  // namespace quillane

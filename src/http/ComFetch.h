@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "http/ComClient.h"
+#include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
 #include "text/Text.h"
 
@@ -62,10 +63,11 @@ struct ComResult {
   std::optional<FetchFailure> failure;
 };
 
-// Performs the exchange.
-ComResult ComFetch(const ComRequest& request);
+// Performs the exchange with the settings' CA file and body limit; the time-outs are the
+// request's own (the settings' origin plays no part: the request names its address).
+ComResult ComFetch(const ComRequest& request, const ConnectionSettings& settings);
 
 // Shorthand for a GET of the address with every other option at its default.
-ComResult ComFetch(std::string_view url);
+ComResult ComFetch(std::string_view url, const ConnectionSettings& settings);
 
 }  // namespace quillane

@@ -6,8 +6,8 @@
 
 namespace quillane {
 
-FetchedPage FetchPageText(const Text& address) {
-  InetResult result = InetFetch(address);
+FetchedPage FetchPageText(const Text& address, const ConnectionSettings& settings) {
+  InetResult result = InetFetch(address, settings);
   // The body becomes the text as it is, cut at its first zero byte (a text ends there): no
   // copy of a large page, not even to measure it.
   Text text = std::move(result.body);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
 #include "text/Text.h"
 
@@ -17,17 +18,17 @@ struct FetchedPage {
   std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
 };
 
-// One GET of the address with every option of the first request engine at its default. An
-// address with a control byte (a room text holding a line break) is refused before anything is
-// sent.
-FetchedPage FetchPageText(const Text& address);
+// One GET of the address with every option of the first request engine at its default, under the
+// settings. An address with a control byte (a room text holding a line break) is refused before
+// anything is sent.
+FetchedPage FetchPageText(const Text& address, const ConnectionSettings& settings);
 
 // A page lookup: fetches the address and reads the page with `read` (the page as downloaded, UTF-8,
 // handed over to be read in place, to a result with `address` and `failure` fields), then names the
 // address and the download's failure in the result. An error page is read like any other.
 template <typename Read>
-auto FetchAndRead(const Text& address, Read read) {
-  FetchedPage page = FetchPageText(address);
+auto FetchAndRead(const Text& address, const ConnectionSettings& settings, Read read) {
+  FetchedPage page = FetchPageText(address, settings);
   auto result = read(std::move(page.text));
   result.address = address;
   result.failure = std::move(page.failure);

@@ -1,14 +1,15 @@
 #include "http/InetFetch.h"
 
-#include "http/ControlBytes.h"
-#include "http/CurlCookieStore.h"
 #include "http/HeaderCookies.h"
-#include "http/HttpTransfer.h"
-#include "http/RequestHeaderBlock.h"
 #include "http/Url.h"
+#include "http/detail/ControlBytes.h"
+#include "http/detail/CurlCookieStore.h"
+#include "http/detail/HttpTransfer.h"
+#include "http/detail/RequestHeaderBlock.h"
 
 namespace quillane {
-InetResult InetFetch(const InetRequest& request) {
+
+InetResult InetFetch(const InetRequest& request, const ConnectionSettings& settings) {
   InetResult result;
   result.cookies = request.cookies;
   result.extraHeaders = request.extraHeaders;
@@ -32,6 +33,8 @@ InetResult InetFetch(const InetRequest& request) {
   plan.proxy = request.proxy;
   plan.useProcessCookies = !request.cookies.has_value();
   plan.followRedirects = !request.noRedirect;
+  plan.limits = settings.limits;
+  plan.caFile = settings.caFile;
 
   Text block = request.completeHeaders.value_or(true)
                    ? CompleteHeaderBlock(request.extraHeaders, request.url, method, kInetCompletion)
@@ -55,10 +58,10 @@ InetResult InetFetch(const InetRequest& request) {
   return result;
 }
 
-InetResult InetFetch(std::string_view url) {
+InetResult InetFetch(std::string_view url, const ConnectionSettings& settings) {
   InetRequest request;
   request.url = Text(url);
-  return InetFetch(request);
+  return InetFetch(request, settings);
 }
 
 void ForgetStoredCookies() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
 #include "text/Text.h"
 
@@ -48,11 +49,12 @@ struct InetResult {
   std::optional<FetchFailure> failure;
 };
 
-// Performs the exchange. Certificates are always checked, against TlsTrust's CA file.
-InetResult InetFetch(const InetRequest& request);
+// Performs the exchange under the settings' limits. Certificates are always checked, against the
+// settings' CA file (the settings' origin plays no part: the request names its address).
+InetResult InetFetch(const InetRequest& request, const ConnectionSettings& settings);
 
 // Shorthand for a GET of the address with every other option at its default.
-InetResult InetFetch(std::string_view url);
+InetResult InetFetch(std::string_view url, const ConnectionSettings& settings);
 
 // Empties the process-wide cookie store that exchanges without supplied cookies share, as at the
 // start of a run.

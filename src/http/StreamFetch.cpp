@@ -1,13 +1,13 @@
 #include "http/StreamFetch.h"
 
-#include "http/ControlBytes.h"
-#include "http/HttpTransfer.h"
-#include "http/RequestHeaderBlock.h"
 #include "http/Url.h"
+#include "http/detail/ControlBytes.h"
+#include "http/detail/HttpTransfer.h"
+#include "http/detail/RequestHeaderBlock.h"
 
 namespace quillane {
 
-StreamResult StreamFetch(const StreamRequest& request) {
+StreamResult StreamFetch(const StreamRequest& request, const ConnectionSettings& settings) {
   StreamResult result;
   if (HasControlByte(request.url)) {
     result.failure = FetchFailure{FailureKind::BadInput, "the address holds a control byte"};
@@ -23,6 +23,8 @@ StreamResult StreamFetch(const StreamRequest& request) {
       FinishHeaderBlock(CompleteHeaderBlock({}, request.url, Method::Get, kInetCompletion), {});
   plan.bodySink = request.write;
   plan.stop = request.stop;
+  plan.limits = settings.limits;
+  plan.caFile = settings.caFile;
 
   TransferOutcome outcome = RunTransfer(plan);
   result.stopped = outcome.stopped;

@@ -2,7 +2,7 @@
 
 // A GET whose body is a stream: it goes to the caller as it arrives, never whole into memory.
 // The exchange runs as the first engine runs a GET with every option at its default (certificates
-// checked against the trusted CA file, a direct connection, the process's connect and idle
+// checked against the settings' CA file, a direct connection, the settings' connect and idle
 // limits, redirects followed), but with no body limit: a live stream has no end to wait for.
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
 #include "text/Text.h"
 
@@ -39,6 +40,6 @@ struct StreamResult {
   std::optional<FetchFailure> failure;
 };
 
-StreamResult StreamFetch(const StreamRequest& request);
+StreamResult StreamFetch(const StreamRequest& request, const ConnectionSettings& settings);
 
 }  // namespace quillane

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "http/CancelWatch.h"
+#include "http/detail/CancelWatch.h"
 
 namespace quillane {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The limits every exchange of the request engine runs under, so that no server can hold the
-// program or its memory for ever. An exchange that passes one of them counts as failed.
+// The limits every exchange of the request engines runs under, so that no server can hold the
+// program or its memory for ever. An exchange that passes one of them counts as failed. They
+// travel in the connection's settings (http/ConnectionSettings.h).
 
 #include <chrono>
 #include <cstdint>
@@ -16,11 +17,5 @@ struct TransferLimits {
   std::uint64_t maxBodyBytes = 32ull * 1024 * 1024;
   int maxRedirects = 10;  // hops followed; one more fails it
 };
-
-// The limits in force for the process.
-TransferLimits CurrentTransferLimits();
-
-// Replaces the limits for exchanges that start from now on (tests shorten them).
-void SetTransferLimits(const TransferLimits& limits);
 
 }  // namespace quillane

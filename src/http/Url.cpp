@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "http/Method.h"
+#include "http/detail/Method.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 

@@ -1,17 +1,199 @@
 #include "record/RecordingOutput.h"
 
-namespace quillane {
+#include <algorithm>
+#include <ctime>
+#include <system_error>
 
-RecordingOutput::RecordingOutput(std::filesystem::path target) : file_(std::move(target)) {}
+#include "platform/LocalTime.h"
+#include "platform/Utf8Path.h"
+#include "record/FlvFormat.h"
+
+namespace quillane {
+namespace {
+
+constexpr std::uint8_t kAudio = static_cast<std::uint8_t>(flv::TagType::Audio);
+constexpr std::uint8_t kVideo = static_cast<std::uint8_t>(flv::TagType::Video);
+constexpr std::uint8_t kScript = static_cast<std::uint8_t>(flv::TagType::Script);
+
+// Where the metadata tag's data begins: after the file header, its PreviousTagSize and the tag
+// header.
+constexpr std::uint64_t kMetadataAt = flv::kFileHeaderSize + 4 + flv::kTagHeaderSize;
+
+// Room for key frames in a file's metadata (18 bytes each): one every half second of a segment
+// of known length; for a segment of known size, one per 16 KiB; otherwise 1000 (half an hour at
+// one every two seconds). Beyond its room a file's key frames are thinned out evenly.
+std::size_t KeyFrameRoom(const OutputPlan& plan) {
+  if (plan.segmentTime) {
+    const auto seconds = static_cast<std::size_t>(plan.segmentTime->count() / 1000);
+    return std::clamp<std::size_t>(seconds * 2 + 16, 64, 20000);
+  }
+  if (plan.segmentSize) {
+    return std::clamp<std::size_t>(static_cast<std::size_t>(*plan.segmentSize / 16384), 64, 4000);
+  }
+  return 1000;
+}
+
+}  // namespace
+
+RecordingOutput::RecordingOutput(OutputPlan plan)
+    : plan_(std::move(plan)), keyFrameRoom_(KeyFrameRoom(plan_)) {
+  OpenNext();
+}
+
+RecordingOutput::~RecordingOutput() = default;
+
+std::string RecordingOutput::Error() const {
+  if (!error_.empty()) return error_;
+  return file_ ? file_->Error() : std::string();
+}
+
+std::filesystem::path RecordingOutput::CurrentFile() const {
+  return file_ ? file_->Target() : std::filesystem::path();
+}
+
+std::uint64_t RecordingOutput::Bytes() const {
+  return finishedBytes_ + (file_ ? file_->Size() : 0);
+}
+
+bool RecordingOutput::OpenNext() {
+  ++part_;
+  NameFields fields{plan_.room, plan_.quality, platform::LocalTime(std::time(nullptr)), part_};
+  const bool segmented = plan_.segmentTime || plan_.segmentSize;
+  std::filesystem::path path =
+      platform::PathFromUtf8(ExpandNameTemplate(plan_.nameTemplate, fields, segmented));
+  if (path.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+  }
+  if (!plan_.replace) path = FreeName(path);
+  file_ = std::make_unique<RecordingFile>(path);
+  contentStarted_ = false;
+  keyFrames_.clear();
+  framesInFile_ = 0;
+  cutPending_ = false;
+  lastMediaTime_ = 0;
+  lastVideoTime_ = -1;
+  return file_->Good();
+}
 
 bool RecordingOutput::WriteHeader(std::string_view header) {
-  return file_.Append(header);
+  if (header.size() > 4) headerFlags_ = header[4];
+  return Good();
+}
+
+// The file's beginning: the header, the metadata with its room, the current configurations.
+bool RecordingOutput::StartContent(std::int64_t time) {
+  contentStarted_ = true;
+  // Until its first frame sets it, the file's 0 is where it began.
+  base_ = time;
+  metadata_.emplace(streamFields_, keyFrameRoom_);
+  std::string header = flv::FileHeader();
+  header[4] = headerFlags_;
+  if (!file_->Append(header) || !file_->AppendTag(kScript, 0, metadata_->Opening())) return false;
+  // The configurations stand at 0, ahead of every frame.
+  if (!audioConfig_.empty() && !file_->AppendTag(kAudio, 0, audioConfig_)) return false;
+  if (!videoConfig_.empty() && !file_->AppendTag(kVideo, 0, videoConfig_)) return false;
+  return true;
+}
+
+bool RecordingOutput::Put(std::uint8_t type, std::int64_t time, std::string_view data) {
+  return file_->AppendTag(type, std::max<std::int64_t>(0, time - base_), data);
+}
+
+bool RecordingOutput::LimitReached(std::int64_t time) const {
+  return (plan_.segmentTime && time - base_ >= plan_.segmentTime->count()) ||
+         (plan_.segmentSize && file_->Size() >= *plan_.segmentSize);
+}
+
+bool RecordingOutput::Cut(std::int64_t time) {
+  if (!CloseCurrent() || !OpenNext()) return false;
+  return StartContent(time);
 }
 
 bool RecordingOutput::WriteTag(const JoinedTag& tag) {
-  if (!file_.AppendTag(tag.type, tag.time, tag.data)) return false;
-  ++tags_;
+  if (!Good()) return false;
+  const bool media = tag.type == kAudio || tag.type == kVideo;
+  if (tag.type == kVideo) hasVideo_ = true;
+  if (!media && !contentStarted_ && !streamMetadataSeen_) {
+    // The stream's own metadata: what it says goes into the file's.
+    streamMetadataSeen_ = true;
+    if (auto fields = amf0::ReadMetaData(tag.data)) {
+      streamFields_ = std::move(*fields);
+      return true;
+    }
+  }
+  if (tag.sequenceHeader) {
+    (tag.type == kAudio ? audioConfig_ : videoConfig_).assign(tag.data);
+    // A new configuration after frames (the resolution or the codec changed) begins a segment;
+    // a single file carries it in its place, and a player reconfigures there.
+    const bool segmented = plan_.segmentTime || plan_.segmentSize;
+    if (segmented && contentStarted_ && framesInFile_ > 0) return Cut(tag.time);
+    if (!contentStarted_) return StartContent(tag.time);
+    return Put(tag.type, tag.time, tag.data);
+  }
+  if (!contentStarted_) {
+    if (!StartContent(tag.time)) return false;
+  } else if (media && framesInFile_ > 0) {
+    if (LimitReached(tag.time)) cutPending_ = true;
+    const bool cutHere = tag.type == kVideo ? tag.keyFrame : !hasVideo_;
+    if (cutPending_ && cutHere && !Cut(tag.time)) return false;
+  }
+  // The file's time starts at its first frame: a key frame, where a segment begins.
+  if (media && framesInFile_ == 0) base_ = tag.time;
+  const std::uint64_t position = file_->Size();
+  if (!Put(tag.type, tag.time, tag.data)) return false;
+  if (!media) return true;
+  const std::int64_t time = std::max<std::int64_t>(0, tag.time - base_);
+  if (tag.type == kVideo) {
+    if (tag.keyFrame) keyFrames_.push_back({static_cast<double>(time) / 1000.0, position});
+    if (lastVideoTime_ >= 0 && time > lastVideoTime_) lastVideoStep_ = time - lastVideoTime_;
+    lastVideoTime_ = time;
+  }
+  lastMediaTime_ = std::max(lastMediaTime_, time);
+  ++framesInFile_;
+  ++framesWritten_;
   return true;
+}
+
+// Fills in the metadata and finishes the file under its name; a file without frames is removed.
+bool RecordingOutput::CloseCurrent() {
+  if (!file_) return true;
+  if (framesInFile_ == 0) {
+    if (error_.empty()) error_ = file_->Error();
+    file_->Discard();
+    return error_.empty();
+  }
+  // The length runs to the end of the last frame: one video frame past its time.
+  const std::int64_t lastFrame = lastVideoStep_ > 0 ? lastVideoStep_ : 0;
+  const double duration = static_cast<double>(lastMediaTime_ + lastFrame) / 1000.0;
+  if (file_->Good()) {
+    file_->Overwrite(kMetadataAt, metadata_->Closing(duration, file_->Size(), keyFrames_));
+  }
+  const bool good = file_->Good();
+  const bool finished = file_->Finish();
+  if (finished) {
+    finished_.push_back(file_->Target());
+    finishedBytes_ += file_->Size();
+  }
+  if (!finished || !good) {
+    error_ = file_->Error();
+    return false;
+  }
+  return true;
+}
+
+bool RecordingOutput::Finish() {
+  CloseCurrent();
+  file_.reset();
+  return !finished_.empty();
+}
+
+void RecordingOutput::Discard() {
+  if (file_) {
+    if (error_.empty()) error_ = file_->Error();
+    file_->Discard();
+  }
+  file_.reset();
 }
 
 }  // namespace quillane

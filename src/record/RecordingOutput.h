@@ -1,42 +1,107 @@
 #pragma once
 
-// Where a recording's continuous stream goes: the file, written as NAME.part and renamed when
-// the recording ends.
+// Where a recording's continuous stream goes: one file, or a file per segment when a length or
+// size is set. Every file stands alone: the FLV header, the file's own metadata, the current
+// decoder configurations, then the tags from a key frame on, with its time starting at 0. A
+// segment ends at the first video key frame at or after its limit (audio-only streams: at the
+// next tag) and where a decoder configuration changes; a reconnection does not end one. Each
+// file is written as NAME.part and renamed when it is closed, with its metadata (duration, size,
+// key frames) filled in place.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "record/Amf0.h"
 #include "record/ContinuousFlv.h"
+#include "record/FileMetadata.h"
+#include "record/FileNameTemplate.h"
 #include "record/RecordingFile.h"
 
 namespace quillane {
 
+struct OutputPlan {
+  // The files' names, UTF-8, with the fields of FileNameTemplate; a plain name has none.
+  std::string nameTemplate;
+  std::string room;     // the template's {room}
+  std::string quality;  // the template's {quality}
+  // A name that exists is replaced; otherwise the next free "NAME (2).EXT" is taken.
+  bool replace = false;
+  std::optional<std::chrono::milliseconds> segmentTime;
+  std::optional<std::uint64_t> segmentSize;  // bytes
+};
+
 class RecordingOutput {
  public:
-  // Opens TARGET.part; check Good().
-  explicit RecordingOutput(std::filesystem::path target);
+  // Opens the first file, named for now; check Good().
+  explicit RecordingOutput(OutputPlan plan);
+  ~RecordingOutput();
+  RecordingOutput(const RecordingOutput&) = delete;
+  RecordingOutput& operator=(const RecordingOutput&) = delete;
 
-  bool Good() const { return file_.Good(); }
-  // Why a write, the opening, or the renaming failed, naming the file.
-  const std::string& Error() const { return file_.Error(); }
+  bool Good() const { return error_.empty() && (!file_ || file_->Good()); }
+  // Why a file could not be opened, written or renamed, naming it.
+  std::string Error() const;
 
+  // The stream's file header (its flags are kept).
   bool WriteHeader(std::string_view header);
   bool WriteTag(const JoinedTag& tag);
 
-  std::uint64_t Bytes() const { return file_.Size(); }
-  // Whether a tag has been written (a header alone is no recording).
-  bool HasTags() const { return tags_ > 0; }
-  const std::filesystem::path& Target() const { return file_.Target(); }
+  // Bytes in every file so far.
+  std::uint64_t Bytes() const;
+  // Whether a frame has been written (headers alone are no recording).
+  bool HasTags() const { return framesWritten_ > 0; }
+  // The file being written, and the files finished before it, in order.
+  std::filesystem::path CurrentFile() const;
+  const std::vector<std::filesystem::path>& FinishedFiles() const { return finished_; }
 
-  // Finishes the file under its name: true when it is there. Discard() when nothing was written.
-  bool Finish() { return file_.Finish(); }
-  void Discard() { file_.Discard(); }
+  // Closes the file being written: finished under its name when it holds frames, removed when
+  // it does not. True when the recording is in a file (this one or one before it); Good() and
+  // Error() tell whether everything was written.
+  bool Finish();
+  // Removes the file being written.
+  void Discard();
 
  private:
-  RecordingFile file_;
-  std::uint64_t tags_ = 0;
+  bool OpenNext();
+  bool StartContent(std::int64_t time);
+  bool CloseCurrent();
+  bool Cut(std::int64_t time);
+  bool LimitReached(std::int64_t time) const;
+  bool Put(std::uint8_t type, std::int64_t time, std::string_view data);
+
+  OutputPlan plan_;
+  std::unique_ptr<RecordingFile> file_;
+  std::vector<std::filesystem::path> finished_;
+  std::uint64_t finishedBytes_ = 0;
+  std::string error_;
+  int part_ = 0;
+
+  // What every file repeats at its start.
+  char headerFlags_ = 0x05;
+  std::vector<amf0::Property> streamFields_;
+  bool streamMetadataSeen_ = false;
+  std::string audioConfig_;
+  std::string videoConfig_;
+  bool hasVideo_ = false;
+  std::size_t keyFrameRoom_ = 0;
+
+  // The file being written.
+  std::optional<FileMetadata> metadata_;
+  bool contentStarted_ = false;
+  std::int64_t base_ = 0;  // the file time that is this file's 0
+  std::int64_t lastMediaTime_ = 0;
+  std::int64_t lastVideoStep_ = 0;
+  std::int64_t lastVideoTime_ = -1;
+  std::vector<KeyFrameEntry> keyFrames_;
+  std::uint64_t framesInFile_ = 0;
+  bool cutPending_ = false;
+  std::uint64_t framesWritten_ = 0;
 };
 
 }  // namespace quillane

@@ -7,10 +7,14 @@
 
 namespace quillane {
 
-RoomResult ResolveRoom(const Text& siteOrigin, const Text& roomText) {
-  const Text room = roomText.empty() ? Text("lpl") : roomText;
+Text DefaultRoom() {
+  return "lpl";
+}
+
+RoomResult ResolveRoom(const ConnectionSettings& settings, const Text& roomText) {
+  const Text room = roomText.empty() ? DefaultRoom() : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
-  return FetchAndRead(siteOrigin + "/" + room, ReadRoomPage);
+  return FetchAndRead(settings.origin + "/" + room, settings, ReadRoomPage);
 }
 
 RoomResult ReadRoomPage(Text page) {

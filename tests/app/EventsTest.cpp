@@ -13,11 +13,6 @@ namespace {
 
 class EventsTest : public support::LocalSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    state_.siteOrigin = site().Origin();
-  }
-
   std::vector<std::string> RequestedTargets() {
     std::vector<std::string> targets;
     for (const auto& request : site().Requests())
@@ -51,7 +46,7 @@ TEST_F(EventsTest, SourceDoubleClickCopiesTheSelectedAddressOrTheEmptyText) {
                         Case{0, "https://a/1.flv?x=1"}, Case{7, ""}}) {
     SCOPED_TRACE(c.selected);
     window_.selectedSourceRow = c.selected;
-    HandleWindowEvent(state_, window_, WindowEvent::SourceDoubleClicked);
+    HandleWindowEvent(Settings(), state_, window_, WindowEvent::SourceDoubleClicked);
     ASSERT_FALSE(window_.clipboardTexts.empty());
     EXPECT_EQ(window_.clipboardTexts.back(), c.copied);
   }
@@ -73,7 +68,7 @@ TEST_F(EventsTest, CtrlCCopiesTheSelectedAddressAndLeavesTheClipboardWithoutOne)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected);
     window_.selectedSourceRow = c.selected;
-    HandleWindowEvent(state_, window_, WindowEvent::SourceCopyPressed);
+    HandleWindowEvent(Settings(), state_, window_, WindowEvent::SourceCopyPressed);
     EXPECT_EQ(window_.clipboardTexts, c.clipboard);
   }
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
@@ -95,7 +90,7 @@ TEST_F(EventsTest, CopyAllCopiesEveryRowWhateverIsSelected) {
     RecordingWindow window;
     if (c.filled) FillLists(window);
     window.selectedSourceRow = c.selected;
-    HandleWindowEvent(state_, window, WindowEvent::CopyAllPressed);
+    HandleWindowEvent(Settings(), state_, window, WindowEvent::CopyAllPressed);
     EXPECT_EQ(window.clipboardTexts, std::vector<Text>{c.copied});
   }
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
@@ -110,7 +105,7 @@ TEST_F(EventsTest, RoomButtonLooksUpTheEditBoxText) {
     SCOPED_TRACE(c.edit);
     site().ClearRequests();
     window_.roomEditText = c.edit;
-    HandleWindowEvent(state_, window_, WindowEvent::RoomButtonClicked);
+    HandleWindowEvent(Settings(), state_, window_, WindowEvent::RoomButtonClicked);
     EXPECT_EQ(RequestedTargets(), std::vector<std::string>{c.target});
     EXPECT_EQ(window_.roomEditText, c.edit);
   }
@@ -139,7 +134,6 @@ TEST_F(EventsTest, CategoryAndPagingEventsAskTheSiteForTheirPage) {
     SCOPED_TRACE(c.name);
     site().ClearRequests();
     ProgramState state;
-    state.siteOrigin = site().Origin();
     state.categoryIds = {"1", "2"};
     state.categoryNames = {"a", "b"};
     state.currentPage = 2;
@@ -147,7 +141,7 @@ TEST_F(EventsTest, CategoryAndPagingEventsAskTheSiteForTheirPage) {
     RecordingWindow window;
     window.comboEntries = {"a", "b"};
     window.selectedComboPosition = 1;
-    HandleWindowEvent(state, window, c.event);
+    HandleWindowEvent(Settings(), state, window, c.event);
     EXPECT_EQ(RequestedTargets(), c.targets);
     EXPECT_TRUE(window.messages.empty());
     if (c.event == WindowEvent::CategoryChosen) {
@@ -166,7 +160,7 @@ TEST_F(EventsTest, StreamerDoubleClickLooksUpColumnThreeOfTheSelectedRow) {
     SCOPED_TRACE(c.selected);
     site().ClearRequests();
     window_.selectedStreamerRow = c.selected;
-    HandleWindowEvent(state_, window_, WindowEvent::StreamerDoubleClicked);
+    HandleWindowEvent(Settings(), state_, window_, WindowEvent::StreamerDoubleClicked);
     EXPECT_EQ(RequestedTargets(), std::vector<std::string>{c.target});
   }
   const std::string base = demo::ExpectedAlAddress(*demo::FindRoom("lpl"), site().Origin());

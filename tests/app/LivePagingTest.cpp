@@ -27,12 +27,7 @@ const char kFirstPage[] = "没有再前面的数据啦 ∑(っ°Д°;)っ";
 
 class LivePagingTest : public support::LocalSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    state.siteOrigin = LocalSite().Origin();
-  }
-
-  void Event(WindowEvent event) { HandleWindowEvent(state, window, event); }
+  void Event(WindowEvent event) { HandleWindowEvent(Settings(), state, window, event); }
   void SelectCategory() { Event(WindowEvent::CategoryChosen); }
   void NextPage() { Event(WindowEvent::NextPagePressed); }
   void PreviousPage() { Event(WindowEvent::PreviousPagePressed); }

@@ -29,24 +29,25 @@ class RoomAndCategoryEventsTest : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    state.siteOrigin = LocalSite().Origin();
     // Rows of an earlier lookup, to see whether a lookup leaves or replaces them.
     window.sourceRows = {{"old", "http://old.example.com/x.flv"}};
   }
 
   void LookUp(const Text& room) {
     window.roomEditText = room;
-    HandleWindowEvent(state, window, WindowEvent::RoomButtonClicked);
+    HandleWindowEvent(Settings(), state, window, WindowEvent::RoomButtonClicked);
   }
 
-  void LoadCategories() { HandleWindowEvent(state, window, WindowEvent::CategoryButtonClicked); }
+  void LoadCategories() {
+    HandleWindowEvent(Settings(), state, window, WindowEvent::CategoryButtonClicked);
+  }
 
   ProgramState state;
   RecordingWindow window;
 };
 
 TEST_F(RoomAndCategoryEventsTest, UnreachableSiteClearsTheRowsWithoutAMessage) {
-  state.siteOrigin = RefusingOrigin();
+  Settings().origin = RefusingOrigin();
   LookUp("100100");
   EXPECT_TRUE(window.messages.empty());
   EXPECT_TRUE(window.sourceRows.empty());
@@ -107,7 +108,7 @@ TEST_F(RoomAndCategoryEventsTest, ASecondLookupReplacesEveryRow) {
 }
 
 TEST_F(RoomAndCategoryEventsTest, AnUnreachableSiteShowsTheCategoryFailureMessage) {
-  state.siteOrigin = RefusingOrigin();
+  Settings().origin = RefusingOrigin();
   LoadCategories();
   ASSERT_EQ(window.messages.size(), 1u);
   // "分类解析失败!请检查网络连接状况" in code page 936.
@@ -146,7 +147,7 @@ TEST_F(RoomAndCategoryEventsTest, ASecondLoadReplacesRatherThanAppends) {
 
 TEST_F(RoomAndCategoryEventsTest, AFailedReloadEmptiesTheCombo) {
   LoadCategories();
-  state.siteOrigin = RefusingOrigin();
+  Settings().origin = RefusingOrigin();
   LoadCategories();
   EXPECT_EQ(window.messages.size(), 1u);
   EXPECT_TRUE(window.comboEntries.empty());

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -62,6 +63,21 @@ Probe ProbeFile(const fs::path& file) {
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The audio and video tags of a whole FLV file, per kind, each as its timestamp and its bytes
+// after the header: what a recording keeps of a stream (its metadata is the file's own).
+std::map<int, std::vector<std::pair<std::uint32_t, std::string>>> MediaTags(
+    std::string_view bytes) {
+  std::map<int, std::vector<std::pair<std::uint32_t, std::string>>> tracks;
+  const auto file = demo::ReadFlv(bytes);
+  EXPECT_TRUE(file.has_value()) << "a whole FLV file";
+  if (!file) return tracks;
+  for (const demo::FlvTag& tag : file->tags) {
+    if (tag.type == 8 || tag.type == 9)
+      tracks[tag.type].emplace_back(tag.timestamp, std::string(tag.bytes.substr(11)));
+  }
+  return tracks;
 }
 
 // A room page whose one quality's address is `address`.
@@ -160,7 +176,7 @@ TEST_F(Record, TheStreamsEndEndsTheRecordingWithItsWholeTags) {
   const fs::path file = dir_ / "short.flv";
   const CliRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(file), whole_);
+  EXPECT_EQ(MediaTags(ReadFile(file)), MediaTags(whole_));
 }
 
 TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
@@ -169,7 +185,7 @@ TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
   const CliRun run = Cli({"record", "cut", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("quillane-cli: download failed: "), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(file), whole_) << "the tag cut short is not written";
+  EXPECT_EQ(MediaTags(ReadFile(file)), MediaTags(whole_)) << "the tag cut short is not written";
   const Probe probe = ProbeFile(file);
   EXPECT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
@@ -199,14 +215,17 @@ TEST_F(Record, AnExistingFileIsKeptWithoutForce) {
   ServeClipStart("short", 30, false);
   const fs::path file = dir_ / "kept.flv";
   std::ofstream(file) << "mine";
-  const CliRun run = Cli({"record", "short", "-o", file.string()});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "quillane-cli: \"" + file.string() + "\" exists; --force replaces it\n");
+  const CliRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(file), "mine");
-  EXPECT_TRUE(site().Requests().empty()) << "nothing was asked";
+  EXPECT_TRUE(fs::exists(dir_ / "kept (2).flv")) << "the next free name";
+  const CliRun again = Cli({"record", "short", "-o", file.string(), "--no-retry"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(fs::exists(dir_ / "kept (3).flv"));
   const CliRun forced = Cli({"record", "short", "-o", file.string(), "--force", "--no-retry"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(ReadFile(file), whole_);
+  EXPECT_EQ(ReadFile(file), ReadFile(dir_ / "kept (2).flv")) << "replaced by the recording";
+  EXPECT_FALSE(fs::exists(dir_ / "kept (4).flv"));
 }
 
 // The real program, stopped in the middle of a stream by Ctrl+C (SIGINT), a service manager

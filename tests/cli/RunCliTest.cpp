@@ -14,7 +14,6 @@
 #include "QuillaneVersion.h"
 #include "SiteContent.h"
 #include "cli/RunCli.h"
-#include "http/TransferLimits.h"
 #include "support/LocalSite.h"
 #include "support/ServedPages.h"
 
@@ -322,9 +321,8 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
 }
 
 TEST_F(RunCliOnSite, AStalledSiteEndsAtTheIdleLimit) {
-  TransferLimits limits;
-  limits.idleTimeout = std::chrono::milliseconds(300);
-  SetTransferLimits(limits);
+  CliContext context;
+  context.limits.idleTimeout = std::chrono::milliseconds(300);
   site().Route("", "/stalled", [](const demo::DemoRequest&) {
     demo::DemoResponse response = demo::HtmlResponse(200, "<html>");
     response.contentLength = 4096;
@@ -332,7 +330,7 @@ TEST_F(RunCliOnSite, AStalledSiteEndsAtTheIdleLimit) {
     response.piece = [](std::size_t) -> std::optional<std::string> { return std::nullopt; };
     return response;
   });
-  const CliRun run = Cli({"room", "stalled", "--json"});
+  const CliRun run = Cli({"room", "stalled", "--json"}, context);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out,
             "{\"error\": {\"kind\": \"timeout\", \"reason\": \"no data arrived for 300 ms "

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "http/InetFetch.h"
-#include "http/TlsTrust.h"
 #include "support/ClosedPort.h"
 
 extern char** environ;
@@ -114,9 +113,9 @@ TEST(DemoSiteProgram, AnnouncesServesAndStopsCleanly) {
     const std::string line = site.FirstLine();
     ASSERT_EQ(line.rfind("ORIGIN https://127.0.0.1:", 0), 0u) << line;
     const std::string origin = line.substr(7);
-    SetTrustedCaFile(caOut);
-    const InetResult page = InetFetch(origin + "/300300");
-    SetTrustedCaFile("");
+    ConnectionSettings settings;
+    settings.caFile = caOut;
+    const InetResult page = InetFetch(origin + "/300300", settings);
     EXPECT_TRUE(page.completed);
     EXPECT_NE(page.body.find("\"state\":\"OFF\""), std::string::npos);
     EXPECT_EQ(site.StopWith(signal), 0);
@@ -133,7 +132,8 @@ TEST(DemoSiteProgram, RoomsScriptedOnTheCommandLineFollowTheirScript) {
   const std::string line = site.FirstLine();
   ASSERT_EQ(line.rfind("ORIGIN https://127.0.0.1:", 0), 0u) << line;
   const std::string origin = line.substr(7);
-  SetTrustedCaFile(caOut);
+  ConnectionSettings settings;
+  settings.caFile = caOut;
   struct Case {
     const char* room;
     const char* state;  // what the page reads; nullptr: no page
@@ -145,7 +145,7 @@ TEST(DemoSiteProgram, RoomsScriptedOnTheCommandLineFollowTheirScript) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
-    const InetResult page = InetFetch(origin + "/" + c.room);
+    const InetResult page = InetFetch(origin + "/" + c.room, settings);
     EXPECT_TRUE(page.completed);
     if (c.state == nullptr) {
       EXPECT_EQ(page.body.find("\"state\""), std::string::npos);
@@ -153,10 +153,9 @@ TEST(DemoSiteProgram, RoomsScriptedOnTheCommandLineFollowTheirScript) {
       EXPECT_NE(page.body.find(c.state), std::string::npos);
     }
   }
-  const InetResult home = InetFetch(origin + "/");
+  const InetResult home = InetFetch(origin + "/", settings);
   EXPECT_NE(home.body.find("href=\"/700101\">600 秒后开播，每次连接 10 秒后被重置</a>"),
             std::string::npos);
-  SetTrustedCaFile("");
   EXPECT_EQ(site.StopWith(SIGTERM), 0);
   std::filesystem::remove(caOut);
 }

@@ -22,11 +22,6 @@ using support::ServePage;
 
 class CategoryLoaderTest : public support::LocalSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    origin = LocalSite().Origin();
-  }
-
   static std::vector<Text> Ids(const CategoryResult& result) {
     std::vector<Text> ids;
     for (const Category& category : result.categories)
@@ -40,8 +35,6 @@ class CategoryLoaderTest : public support::LocalSiteTest {
       names.push_back(category.name);
     return names;
   }
-
-  Text origin;
 };
 
 std::string Entry(const std::string& gid, const std::string& name,
@@ -61,7 +54,8 @@ std::string Block(const std::string& entries) {
 }
 
 TEST_F(CategoryLoaderTest, AnUnreachableSiteGivesNoCategoryAndSaysWhy) {
-  const CategoryResult result = LoadCategories(RefusingOrigin());
+  Settings().origin = RefusingOrigin();
+  const CategoryResult result = LoadCategories(Settings());
   EXPECT_TRUE(result.categories.empty());
   EXPECT_EQ(result.address, RefusingOrigin() + "/g");
   ASSERT_TRUE(result.failure.has_value());
@@ -69,7 +63,7 @@ TEST_F(CategoryLoaderTest, AnUnreachableSiteGivesNoCategoryAndSaysWhy) {
 }
 
 TEST_F(CategoryLoaderTest, TheSitesCategoriesInPageOrder) {
-  const CategoryResult result = LoadCategories(origin);
+  const CategoryResult result = LoadCategories(Settings());
   std::vector<Text> ids, names;
   for (const auto& category : demo::DemoCategories()) {
     if (category.form != demo::EntryForm::Listed) continue;  // skipped on purpose
@@ -134,7 +128,7 @@ TEST_F(CategoryLoaderTest, PagesThatDiffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ServePage("/g", "<html><body>" + c.page + "</body></html>");
-    const CategoryResult result = LoadCategories(origin);
+    const CategoryResult result = LoadCategories(Settings());
     EXPECT_EQ(Ids(result), c.ids);
     EXPECT_EQ(Names(result).size(), c.ids.size());
     EXPECT_EQ(result.readProblem, c.problem);

@@ -47,7 +47,7 @@ TEST(LiveListAddress, Form) {
 }
 
 TEST_F(LiveListPagerTest, TheSitesPagesAndAPagePastTheLast) {
-  const LiveListResult first = LoadLiveListPage(site().Origin(), 1, 1);
+  const LiveListResult first = LoadLiveListPage(Settings(), 1, 1);
   EXPECT_EQ(first.failure, std::nullopt);
   EXPECT_EQ(first.readProblem, LiveListReadProblem::None);
   EXPECT_EQ(first.currentPage, 1);
@@ -58,14 +58,14 @@ TEST_F(LiveListPagerTest, TheSitesPagesAndAPagePastTheLast) {
   EXPECT_EQ(first.rooms[0].room, "801000");
   EXPECT_EQ(first.rooms[0].viewers, std::to_string(room->viewers));
   // The response names the last page when a page past it is asked for.
-  const LiveListResult past = LoadLiveListPage(site().Origin(), 1, 7);
+  const LiveListResult past = LoadLiveListPage(Settings(), 1, 7);
   EXPECT_EQ(past.currentPage, 3);
   EXPECT_EQ(past.rooms.size(), 5u);
   EXPECT_EQ(past.address, LiveListAddress(site().Origin(), 1, 7));
 }
 
 TEST_F(LiveListPagerTest, APrettyPrintedResponseIsUnreadable) {
-  const LiveListResult result = LoadLiveListPage(site().Origin(), 98, 1);
+  const LiveListResult result = LoadLiveListPage(Settings(), 98, 1);
   EXPECT_EQ(result.failure, std::nullopt);
   EXPECT_EQ(result.readProblem, LiveListReadProblem::NotJson);
   EXPECT_EQ(result.currentPage, 0);
@@ -74,7 +74,8 @@ TEST_F(LiveListPagerTest, APrettyPrintedResponseIsUnreadable) {
 }
 
 TEST_F(LiveListPagerTest, AnUnreachableSiteSaysWhy) {
-  const LiveListResult result = LoadLiveListPage(RefusingOrigin(), 1, 1);
+  Settings().origin = RefusingOrigin();
+  const LiveListResult result = LoadLiveListPage(Settings(), 1, 1);
   ASSERT_TRUE(result.failure.has_value());
   EXPECT_EQ(result.failure->kind, FailureKind::Refused);
   EXPECT_EQ(result.currentPage, 0);
@@ -124,7 +125,7 @@ TEST_F(LiveListPagerTest, ResponsesThatDiffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ServeLiveList(c.body);
-    const LiveListResult result = LoadLiveListPage(site().Origin(), 1, 1);
+    const LiveListResult result = LoadLiveListPage(Settings(), 1, 1);
     EXPECT_EQ(result.failure, std::nullopt);
     EXPECT_EQ(result.readProblem, c.problem);
     EXPECT_EQ(result.currentPage, c.currentPage);
@@ -135,7 +136,7 @@ TEST_F(LiveListPagerTest, ResponsesThatDiffer) {
 
 TEST_F(LiveListPagerTest, AnErrorResponseIsReadAndSaysItsStatus) {
   ServeLiveList(R"({"data":{"page":1,"totalPage":1}})", 503);
-  const LiveListResult result = LoadLiveListPage(site().Origin(), 1, 1);
+  const LiveListResult result = LoadLiveListPage(Settings(), 1, 1);
   ASSERT_TRUE(result.failure.has_value());
   EXPECT_EQ(result.failure->kind, FailureKind::HttpStatus);
   EXPECT_EQ(result.failure->reason, "HTTP 503");

@@ -27,7 +27,7 @@ class MainWindowOnSite : public support::LocalSiteTest {
   void SetUp() override {
     LocalSiteTest::SetUp();
     window_ = std::make_unique<MainWindow>();
-    session_ = std::make_unique<WindowSession>(*window_, site().Origin());
+    session_ = std::make_unique<WindowSession>(*window_, Settings());
     window_->show();
   }
 

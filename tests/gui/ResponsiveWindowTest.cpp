@@ -71,7 +71,7 @@ class ResponsiveWindow : public support::LocalSiteTest {
       });
     }
     window_ = std::make_unique<MainWindow>();
-    session_ = std::make_unique<WindowSession>(*window_, site().Origin(), [this] {
+    session_ = std::make_unique<WindowSession>(*window_, Settings(), [this] {
       const auto now = clockNow_;
       clockNow_ += std::chrono::milliseconds(210);  // every step takes 0.21 s
       return now;

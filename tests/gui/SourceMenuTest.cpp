@@ -25,7 +25,8 @@ class SourceMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     window_ = std::make_unique<MainWindow>();
-    session_ = std::make_unique<WindowSession>(*window_, "https://127.0.0.1:1");
+    session_ = std::make_unique<WindowSession>(*window_,
+                                               ConnectionSettings{.origin = "https://127.0.0.1:1"});
     window_->show();
     dir_ = std::filesystem::path(testing::TempDir()) /
            ("source_menu_" + std::to_string(getpid()) + "_" +

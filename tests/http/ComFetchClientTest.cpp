@@ -25,7 +25,7 @@ class ComFetchClient : public LocalSiteTest {
     request.url = At(path);
     request.requestObject = client;
     request.cookies = std::move(cookies);
-    return ComFetch(request);
+    return ComFetch(request, Settings());
   }
 };
 
@@ -66,9 +66,9 @@ TEST_F(ComFetchClient, ClientsAndTheProcessStoreAreApart) {
   ComClient two;
   ASSERT_TRUE(Fetch("/engine/cookie?name=one&value=1", &one).completed);
   EXPECT_EQ(Fetch("/engine/cookie-lines", &two).body, "") << "another client";
-  EXPECT_EQ(InetFetch(At("/engine/cookie-lines")).body, "") << "the process's store";
+  EXPECT_EQ(InetFetch(At("/engine/cookie-lines"), Settings()).body, "") << "the process's store";
 
-  ASSERT_TRUE(InetFetch(At("/engine/cookie?name=inet&value=1")).completed);
+  ASSERT_TRUE(InetFetch(At("/engine/cookie?name=inet&value=1"), Settings()).completed);
   EXPECT_EQ(Fetch("/engine/cookie-lines", &one).body, "Cookie: one=1\n");
   EXPECT_EQ(Fetch("/engine/cookie-lines", nullptr).body, "");
 }
@@ -87,7 +87,7 @@ TEST(ComFetchConnection, KeptClientReusesItsConnection) {
     ComRequest request;
     request.url = server.Url();
     request.requestObject = client;
-    return ComFetch(request);
+    return ComFetch(request, ConnectionSettings{});
   };
   ComClient client;
   ASSERT_EQ(fetch(&client).body, "ok");

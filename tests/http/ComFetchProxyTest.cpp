@@ -52,7 +52,7 @@ TEST_F(ComFetchProxy, CredentialsAsTheProxyReceivesThem) {
     request.proxyUser = c.user;
     request.proxyPassword = c.password;
     request.proxyAuthMode = c.mode;
-    ASSERT_TRUE(ComFetch(request).completed);
+    ASSERT_TRUE(ComFetch(request, Settings()).completed);
     const demo::RecordedRequest sent = OnlyRequest();
     EXPECT_EQ(sent.requestLine, "GET http://proxied.test/engine/echo?a=1 HTTP/1.1");
     EXPECT_EQ(sent.Header("Proxy-Authorization"), c.header);
@@ -66,7 +66,7 @@ TEST_F(ComFetchProxy, SecureAddressAsksTheProxyForATunnelWithTheCredentials) {
   request.proxyUser = "proxy-user";
   request.proxyPassword = "s3cret";
   request.extraHeaders = "X-Secret: for the site only";
-  EXPECT_FALSE(ComFetch(request).completed) << "the stand-in proxy opens no tunnel";
+  EXPECT_FALSE(ComFetch(request, Settings()).completed) << "the stand-in proxy opens no tunnel";
   const demo::RecordedRequest sent = OnlyRequest();
   EXPECT_EQ(sent.requestLine, "CONNECT proxied.test:8443 HTTP/1.1");
   EXPECT_EQ(sent.Header("Proxy-Authorization"), "Basic cHJveHktdXNlcjpzM2NyZXQ=");
@@ -78,7 +78,7 @@ TEST_F(ComFetchProxy, CredentialsWithoutProxyAreNotSent) {
   request.url = At("/engine/echo");
   request.proxyUser = "user";
   request.proxyPassword = "pass";
-  ASSERT_TRUE(ComFetch(request).completed);
+  ASSERT_TRUE(ComFetch(request, Settings()).completed);
   EXPECT_EQ(OnlyRequest().Header("Proxy-Authorization"), std::nullopt);
 }
 
@@ -114,7 +114,7 @@ TEST_F(ComFetchProxy, RealProxyWantsTheCredentials) {
     request.proxyPassword = c.password;
     request.proxyAuthMode = c.mode;
     request.timeoutSeconds = 5;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     EXPECT_EQ(result.completed, c.completed);
     EXPECT_GE(result.status, c.lowestStatus);
     EXPECT_LE(result.status, c.highestStatus);
@@ -140,7 +140,7 @@ TEST_F(ComFetchProxy, ProxyCarriesARedirectFromPlainToSecure) {
   ComRequest request;
   request.url = PlainAt("/engine/redirect?to=" + At("/engine/status"));
   request.proxy = proxy.Address();
-  const ComResult result = ComFetch(request);
+  const ComResult result = ComFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.status, 200);
   EXPECT_TRUE(LogHas(proxy, "): CONNECT 127.0.0.1:" + std::to_string(site().Port())))

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "http/ComRequestHeaders.h"
-#include "http/ComTimeouts.h"
-#include "http/ComUrl.h"
 #include "http/HeaderCookies.h"
-#include "http/RequestHeaderBlock.h"
+#include "http/detail/ComRequestHeaders.h"
+#include "http/detail/ComTimeouts.h"
+#include "http/detail/ComUrl.h"
+#include "http/detail/RequestHeaderBlock.h"
 
 namespace quillane {
 namespace {

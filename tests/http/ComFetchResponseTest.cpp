@@ -9,8 +9,6 @@
 
 #include "http/ComFetch.h"
 #include "http/InetFetch.h"
-#include "http/TlsTrust.h"
-#include "http/TransferLimits.h"
 #include "support/FixedAnswerServer.h"
 #include "support/LocalSite.h"
 #include "support/ServedPages.h"
@@ -27,7 +25,7 @@ TEST_F(ComFetchResponse, RefusedConnectionGivesNoResponse) {
   request.url = support::RefusingOrigin() + "/engine/echo";
   request.timeoutSeconds = 2;
   request.cookies = "a=1; b=deleted";
-  const ComResult result = ComFetch(request);
+  const ComResult result = ComFetch(request, Settings());
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(result.status, 0);
@@ -39,24 +37,22 @@ TEST_F(ComFetchResponse, RefusedConnectionGivesNoResponse) {
 }
 
 TEST_F(ComFetchResponse, BodyOverTheLimitFailsTheExchange) {
-  TransferLimits limits;
-  limits.maxBodyBytes = 64 * 1024;
-  SetTransferLimits(limits);
+  Settings().limits.maxBodyBytes = 64 * 1024;
   for (const char* path : {"/engine/huge?bytes=65537", "/engine/huge?bytes=65537&length=0"}) {
     SCOPED_TRACE(path);
-    const ComResult result = ComFetch(At(path));
+    const ComResult result = ComFetch(At(path), Settings());
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.responseHeaders, "");
   }
-  const ComResult atLimit = ComFetch(At("/engine/huge?bytes=65536&length=0"));
+  const ComResult atLimit = ComFetch(At("/engine/huge?bytes=65536&length=0"), Settings());
   ASSERT_TRUE(atLimit.completed);
   EXPECT_EQ(atLimit.body.size(), 64u * 1024);
 }
 
 TEST_F(ComFetchResponse, ZeroBytesOfTheBodyArriveWhole) {
-  const ComResult result = ComFetch(At("/engine/zero"));
+  const ComResult result = ComFetch(At("/engine/zero"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.body, std::string("before\0after", 12));
 }
@@ -75,7 +71,8 @@ TEST_F(ComFetchResponse, StatusAndBodyOfEveryAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const ComResult result = ComFetch(At("/engine/status?code=" + std::to_string(c.code)));
+    const ComResult result =
+        ComFetch(At("/engine/status?code=" + std::to_string(c.code)), Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.status, c.code);
     EXPECT_EQ(result.body, c.body);
@@ -83,7 +80,7 @@ TEST_F(ComFetchResponse, StatusAndBodyOfEveryAnswer) {
 }
 
 TEST_F(ComFetchResponse, HeaderBlockWithoutStatusLine) {
-  const ComResult result = ComFetch(At("/engine/set-cookies"));
+  const ComResult result = ComFetch(At("/engine/set-cookies"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.responseHeaders,
             "Content-Type: text/plain; charset=utf-8\r\n"
@@ -99,7 +96,7 @@ TEST_F(ComFetchResponse, HeaderBlockWithoutStatusLine) {
 TEST_F(ComFetchResponse, HeaderLinesEndingInLineFeedAloneStillEndInCrLf) {
   support::FixedAnswerServer server(
       "HTTP/1.1 200 OK\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\nContent-Length: 2\n\nok");
-  const ComResult result = ComFetch(server.Url());
+  const ComResult result = ComFetch(server.Url(), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.status, 200);
   EXPECT_EQ(result.body, "ok");
@@ -133,7 +130,7 @@ TEST_F(ComFetchResponse, CookiesCollectedAndMerged) {
     request.url = At("/engine/set-cookies");
     request.cookies = c.cookies;
     request.mergeCookies = c.merge;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.cookies, c.cookiesAfter);
     EXPECT_EQ(result.responseCookies, c.responseCookies);
@@ -165,7 +162,7 @@ TEST_F(ComFetchResponse, RedirectControl) {
     ComRequest request;
     request.url = At(c.path);
     request.noRedirect = c.noRedirect;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     EXPECT_EQ(result.completed, c.completed);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.body, c.body);
@@ -176,7 +173,7 @@ TEST_F(ComFetchResponse, NotFollowedRedirectKeepsItsLocation) {
   ComRequest request;
   request.url = At("/engine/redirect?to=/engine/status");
   request.noRedirect = true;
-  const ComResult result = ComFetch(request);
+  const ComResult result = ComFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_NE(result.responseHeaders.find("Location: /engine/status\r\n"), std::string::npos);
   EXPECT_EQ(site().Requests().size(), 1u);
@@ -184,14 +181,15 @@ TEST_F(ComFetchResponse, NotFollowedRedirectKeepsItsLocation) {
 
 TEST_F(ComFetchResponse, NeverFollowsFromTlsDownToPlainHttp) {
   const std::string plain = PlainAt("/engine/status");
-  const ComResult result = ComFetch(At("/engine/redirect?to=" + plain));
+  const ComResult result = ComFetch(At("/engine/redirect?to=" + plain), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.status, 302);
   EXPECT_EQ(site().Requests().size(), 1u);
 }
 
 TEST_F(ComFetchResponse, FollowsFromPlainHttpUpToTls) {
-  const ComResult result = ComFetch(PlainAt("/engine/redirect?to=" + At("/engine/status")));
+  const ComResult result =
+      ComFetch(PlainAt("/engine/redirect?to=" + At("/engine/status")), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.status, 200);
   const std::vector<demo::RecordedRequest> requests = site().Requests();
@@ -207,7 +205,7 @@ TEST_F(ComFetchResponse, CookieOfARedirectHopGoesWithTheNextHop) {
     response.headerLines = {"Set-Cookie: hop=1; path=/", "Location: /engine/cookie-lines"};
     return response;
   });
-  const ComResult result = ComFetch(At("/t/set-and-go"));
+  const ComResult result = ComFetch(At("/t/set-and-go"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.body, "Cookie: hop=1\n");
   EXPECT_EQ(result.responseCookies, "") << "the final response set none";
@@ -216,27 +214,26 @@ TEST_F(ComFetchResponse, CookieOfARedirectHopGoesWithTheNextHop) {
 TEST_F(ComFetchResponse, UntrustedCertificateIsAccepted) {
   // The site's certificate is its own authority; with only the system's authorities trusted the
   // first engine refuses it, while this one ignores certificate errors.
-  SetTrustedCaFile("");
-  EXPECT_FALSE(InetFetch(At("/engine/status")).completed);
+  Settings().caFile = "";
+  EXPECT_FALSE(InetFetch(At("/engine/status"), Settings()).completed);
   EXPECT_TRUE(site().Requests().empty());
 
-  const ComResult result = ComFetch(At("/engine/status"));
+  const ComResult result = ComFetch(At("/engine/status"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.status, 200);
   EXPECT_EQ(result.body, "status 200\n");
-  EXPECT_EQ(TrustedCaFile(), "") << "the process's trust is left alone";
 }
 
 TEST_F(ComFetchResponse, CertificateForAnotherHostIsAccepted) {
   // A certificate from the trusted authority, but for another host name: the first engine
   // refuses it, while this one ignores certificate errors, the host name among them.
   site().PresentCertificateFor("other.invalid");
-  const InetResult refused = InetFetch(At("/engine/status"));
+  const InetResult refused = InetFetch(At("/engine/status"), Settings());
   ASSERT_TRUE(refused.failure.has_value());
   EXPECT_EQ(refused.failure->kind, FailureKind::Tls);
   EXPECT_TRUE(site().Requests().empty());
 
-  const ComResult result = ComFetch(At("/engine/status"));
+  const ComResult result = ComFetch(At("/engine/status"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.failure, std::nullopt);
   EXPECT_EQ(result.status, 200);

@@ -42,7 +42,8 @@ TEST_F(ComFetchTimeout, SilentServerEndsTheExchange) {
     ComRequest request;
     request.url = silent.Origin(secure) + "/page";
     request.timeoutSeconds = 1;
-    ExpectNoResponse(ComFetch(request), secure ? "the connect limit" : "the idle limit");
+    ExpectNoResponse(ComFetch(request, Settings()),
+                     secure ? "the connect limit" : "the idle limit");
   }
 }
 
@@ -53,7 +54,7 @@ TEST_F(ComFetchTimeout, EveryTimeOutValueLetsALiveServerAnswer) {
     ComRequest request;
     request.url = At("/engine/slow");
     request.timeoutSeconds = seconds;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.body.size(), 8u * 1024);
   }
@@ -63,7 +64,7 @@ TEST_F(ComFetchTimeout, BodyThatStopsEndsTheExchange) {
   ComRequest request;
   request.url = At("/engine/stall");
   request.timeoutSeconds = 1;
-  const ComResult result = ComFetch(request);
+  const ComResult result = ComFetch(request, Settings());
   ExpectNoResponse(result, "the idle limit");
   EXPECT_EQ(result.failure->reason, "no data arrived for 1 s (the idle limit)");
   EXPECT_EQ(site().Requests().size(), 1u);
@@ -87,7 +88,7 @@ TEST_F(ComFetchTimeout, TimeOutIsTheLongestWaitNotTheWholeExchange) {
     ComRequest request;
     request.url = At("/t/paced");
     request.timeoutSeconds = seconds;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.body, "abcdefghijklmnopqrst");
   }

@@ -40,7 +40,7 @@ TEST_F(ComFetchWire, RejectedAddressSendsNothingAndAnswersLikeNoResponse) {
     ComRequest request;
     request.url = url;
     request.cookies = "a=1";
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.status, 0);
@@ -58,7 +58,7 @@ TEST_F(ComFetchWire, ControlBytesInTheAddressSendNothing) {
   // The address also becomes the Referer line: a line break in it would inject a header line.
   for (const char* tail : {"/a\r\nX-Injected: 1", "/a\nb", "/a\tb", "/a\x7f"}) {
     SCOPED_TRACE(tail);
-    const ComResult result = ComFetch(At(tail));
+    const ComResult result = ComFetch(At(tail), Settings());
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.status, 0);
   }
@@ -73,7 +73,7 @@ TEST_F(ComFetchWire, InvalidClientSendsNothingAndWritesNothing) {
   request.cookies = "a=1";
   request.extraHeaders = "x: 1";
   request.requestObject = &client;  // moved from: no request object
-  const ComResult result = ComFetch(request);
+  const ComResult result = ComFetch(request, Settings());
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.extraHeaders, "x: 1");
   EXPECT_EQ(result.cookies, "a=1");
@@ -84,7 +84,7 @@ TEST_F(ComFetchWire, InvalidClientSendsNothingAndWritesNothing) {
 
 TEST_F(ComFetchWire, AddressAloneSendsTheFourDefaultLines) {
   const std::string url = At("/engine/echo?x=1");
-  const ComResult result = ComFetch(url);
+  const ComResult result = ComFetch(url, Settings());
   ASSERT_TRUE(result.completed);
   const demo::RecordedRequest sent = OnlyRequest();
   EXPECT_EQ(sent.head, "GET /engine/echo?x=1 HTTP/1.1\r\n" + Host() +
@@ -140,7 +140,7 @@ TEST_F(ComFetchWire, HeaderLinesSetOneByOne) {
     request.extraHeaders = c.extra;
     request.completeHeaders = c.complete;
     request.method = c.method;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     auto withUrl = [&](std::string text) {
       for (std::size_t at; (at = text.find("{url}")) != std::string::npos;)
@@ -175,7 +175,7 @@ TEST_F(ComFetchWire, CookieLine) {
     request.cookies = c.cookies;
     request.extraHeaders = c.extra;
     request.completeHeaders = false;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(LinesAfterHost(OnlyRequest()), c.onWire);
   }
@@ -209,7 +209,7 @@ TEST_F(ComFetchWire, MethodsAndBodies) {
     request.method = c.method;
     request.postText = c.postText;
     request.postBytes = c.postBytes;
-    const ComResult result = ComFetch(request);
+    const ComResult result = ComFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     const demo::RecordedRequest sent = OnlyRequest();
     EXPECT_EQ(sent.requestLine, c.requestLine);
@@ -226,7 +226,7 @@ TEST_F(ComFetchWire, HeadWaitsForNoBody) {
   ComRequest request;
   request.url = At("/engine/echo");
   request.method = 2;
-  const ComResult result = ComFetch(request);
+  const ComResult result = ComFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(OnlyRequest().requestLine, "HEAD /engine/echo HTTP/1.1");
   EXPECT_EQ(result.status, 200);

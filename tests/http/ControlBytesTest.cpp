@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "http/ControlBytes.h"
+#include "http/detail/ControlBytes.h"
 
 namespace quillane {
 namespace {

@@ -24,25 +24,28 @@ struct Exchange {
   Text nextCookieLines;  // the Cookie lines the local site then receives
 };
 
-using Engine = std::function<Exchange(const std::string& url, const std::string& next)>;
+using Engine = std::function<Exchange(const ConnectionSettings& settings, const std::string& url,
+                                      const std::string& next)>;
 
-Exchange ThroughInetFetch(const std::string& url, const std::string& next) {
-  const InetResult result = InetFetch(url);
+Exchange ThroughInetFetch(const ConnectionSettings& settings, const std::string& url,
+                          const std::string& next) {
+  const InetResult result = InetFetch(url, settings);
   return {result.body, result.responseCookies, result.responseHeaders, result.completed,
-          InetFetch(next).body};
+          InetFetch(next, settings).body};
 }
 
-Exchange ThroughComFetch(const std::string& url, const std::string& next) {
+Exchange ThroughComFetch(const ConnectionSettings& settings, const std::string& url,
+                         const std::string& next) {
   ComClient client;  // the engine's cookie store is its request object's jar
   ComRequest request;
   request.url = url;
   request.requestObject = &client;
-  const ComResult result = ComFetch(request);
+  const ComResult result = ComFetch(request, settings);
   ComRequest second;
   second.url = next;
   second.requestObject = &client;
   return {result.body, result.responseCookies, result.responseHeaders, result.completed,
-          ComFetch(second).body};
+          ComFetch(second, settings).body};
 }
 
 class HeaderLineEnds : public support::LocalSiteTest {};
@@ -75,7 +78,7 @@ TEST_F(HeaderLineEnds, LinesEndingInLfAloneAreReadLikeAnyOther) {
       SCOPED_TRACE(std::string(engineName) + ": " + c.name);
       ForgetStoredCookies();
       support::FixedAnswerServer server(c.answer);
-      const Exchange exchange = engine(server.Url(), echo);
+      const Exchange exchange = engine(Settings(), server.Url(), echo);
       EXPECT_TRUE(exchange.completed);
       EXPECT_EQ(exchange.body, c.body);
       EXPECT_EQ(exchange.responseCookies, c.responseCookies);

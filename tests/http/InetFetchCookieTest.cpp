@@ -18,7 +18,7 @@ class InetFetchCookies : public LocalSiteTest {
     InetRequest request;
     request.url = At("/engine/cookie-lines");
     request.cookies = std::move(cookies);
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     EXPECT_TRUE(result.completed);
     return result.body;
   }
@@ -29,33 +29,33 @@ TEST_F(InetFetchCookies, SuppliedCookiesBypassTheStoreBothWays) {
   InetRequest request;
   request.url = At("/engine/cookie?name=kept&value=no");
   request.cookies = "";
-  InetResult result = InetFetch(request);
+  InetResult result = InetFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.cookies, "kept=no");
   EXPECT_EQ(CookieLinesSent(), "");
 
   // ... and the store's cookies are not sent with them.
-  ASSERT_TRUE(InetFetch(At("/engine/cookie?name=stored&value=1")).completed);
+  ASSERT_TRUE(InetFetch(At("/engine/cookie?name=stored&value=1"), Settings()).completed);
   EXPECT_EQ(CookieLinesSent(), "Cookie: stored=1\n");
   EXPECT_EQ(CookieLinesSent(Text("")), "");
   EXPECT_EQ(CookieLinesSent(Text("mine=2")), "Cookie: mine=2\n");
 }
 
 TEST_F(InetFetchCookies, StoreCarriesCookiesAcrossCalls) {
-  InetResult first = InetFetch(At("/engine/cookie?name=session&value=abc"));
+  InetResult first = InetFetch(At("/engine/cookie?name=session&value=abc"), Settings());
   ASSERT_TRUE(first.completed);
   EXPECT_EQ(first.responseCookies, "session=abc");
   EXPECT_EQ(first.cookies, std::nullopt);
-  InetFetch(At("/engine/cookie?name=lang&value=zh"));
+  InetFetch(At("/engine/cookie?name=lang&value=zh"), Settings());
   EXPECT_EQ(CookieLinesSent(), "Cookie: session=abc; lang=zh\n");
-  InetFetch(At("/engine/cookie?name=session&value=def"));
+  InetFetch(At("/engine/cookie?name=session&value=def"), Settings());
   EXPECT_EQ(CookieLinesSent(), "Cookie: session=def; lang=zh\n");
   ForgetStoredCookies();
   EXPECT_EQ(CookieLinesSent(), "");
 }
 
 TEST_F(InetFetchCookies, ResponseCookiesComeFromTheRawBlockCaseSensitively) {
-  const InetResult result = InetFetch(At("/engine/set-cookies"));
+  const InetResult result = InetFetch(At("/engine/set-cookies"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.responseCookies, "sid=abc; lang=zh; old=deleted");
 }
@@ -78,7 +78,7 @@ TEST_F(InetFetchCookies, SuppliedCookiesAreMergedWithTheResponse) {
     request.url = At("/engine/set-cookies");
     request.cookies = c.sent;
     request.mergeCookies = c.merge;
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.cookies, c.cookiesAfter);
     EXPECT_EQ(result.responseCookies, c.responseCookies);
@@ -93,7 +93,7 @@ TEST_F(InetFetchCookies, CallerAccumulatesCookiesInItsOwnString) {
     InetRequest request;
     request.url = At(path);
     request.cookies = jar;
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     jar = *result.cookies;
   }
@@ -106,7 +106,7 @@ TEST_F(InetFetchCookies, FailedExchangeStillMergesWithNothingReceived) {
   InetRequest request;
   request.url = "https://127.0.0.1:" + std::to_string(closed.Port()) + "/";
   request.cookies = "k=deleted; m=1; m=1";
-  const InetResult result = InetFetch(request);
+  const InetResult result = InetFetch(request, Settings());
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.cookies, "m=1");
   EXPECT_EQ(result.responseCookies, "m=1");

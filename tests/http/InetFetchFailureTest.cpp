@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "http/InetFetch.h"
-#include "http/TlsTrust.h"
 #include "support/ClosedPort.h"
 #include "support/LocalSite.h"
 #include "support/ServedPages.h"
@@ -23,7 +22,7 @@ class InetFetchFailure : public LocalSiteTest {
     request.cookies = "a=1";
     request.postText = "x";
     request.method = 1;
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.responseHeaders, "");
@@ -78,14 +77,14 @@ TEST_F(InetFetchFailure, PortsOutsideTheRange) {
 }
 
 TEST_F(InetFetchFailure, CertificateRejected) {
-  SetTrustedCaFile("");  // the system's authorities do not know the local site
+  Settings().caFile = "";  // the system's authorities do not know the local site
   ExpectFailed(At("/lpl"));
   demo::DemoSite other;  // a certificate of its own, unknown to this one
-  SetTrustedCaFile(other.CaFile());
+  Settings().caFile = other.CaFile();
   ExpectFailed(At("/lpl"));
   EXPECT_TRUE(site().Requests().empty());
-  SetTrustedCaFile(site().CaFile());
-  EXPECT_TRUE(InetFetch(At("/lpl")).completed);
+  Settings().caFile = site().CaFile();
+  EXPECT_TRUE(InetFetch(At("/lpl"), Settings()).completed);
 }
 
 TEST_F(InetFetchFailure, CertificateForAnotherHostIsRefused) {
@@ -106,7 +105,7 @@ TEST_F(InetFetchFailure, CertificateForAnotherHostIsRefused) {
     site().ClearRequests();
     site().PresentCertificateFor(c.issuedFor);
     if (c.accepted) {
-      const InetResult result = InetFetch(At("/lpl"));
+      const InetResult result = InetFetch(At("/lpl"), Settings());
       EXPECT_TRUE(result.completed);
       EXPECT_EQ(result.failure, std::nullopt);
       EXPECT_EQ(site().Requests().size(), 1u);

@@ -18,10 +18,8 @@ using support::LocalSiteTest;
 class InetFetchLimits : public LocalSiteTest {
  protected:
   void Shorten(std::chrono::milliseconds idle, std::uint64_t maxBody) {
-    TransferLimits limits;
-    limits.idleTimeout = idle;
-    limits.maxBodyBytes = maxBody;
-    SetTransferLimits(limits);
+    Settings().limits.idleTimeout = idle;
+    Settings().limits.maxBodyBytes = maxBody;
   }
 
   // The exchange ended at a time-out, and the reason names the limit (" (the connect limit)",
@@ -43,30 +41,28 @@ TEST_F(InetFetchLimits, DefaultsAreFinite) {
 }
 
 TEST_F(InetFetchLimits, TlsHandshakeThatNeverAnswersEndsAtTheConnectTimeout) {
-  TransferLimits limits;
+  TransferLimits& limits = Settings().limits;
   limits.connectTimeout = std::chrono::milliseconds(500);
   limits.idleTimeout = std::chrono::minutes(5);  // not the limit that ends it
-  SetTransferLimits(limits);
   support::SilentServer silent;
-  const InetResult result = InetFetch(silent.Origin(true) + "/");
+  const InetResult result = InetFetch(silent.Origin(true) + "/", Settings());
   ExpectEndedAt(result, "the connect limit");
   EXPECT_EQ(result.responseHeaders, "");
 }
 
 TEST_F(InetFetchLimits, ConnectedServerThatNeverAnswersEndsAtTheIdleLimit) {
-  TransferLimits limits;
+  TransferLimits& limits = Settings().limits;
   limits.connectTimeout = std::chrono::minutes(5);  // not the limit that ends it
   limits.idleTimeout = std::chrono::milliseconds(500);
-  SetTransferLimits(limits);
   support::SilentServer silent;
-  const InetResult result = InetFetch(silent.Origin(false) + "/");
+  const InetResult result = InetFetch(silent.Origin(false) + "/", Settings());
   ExpectEndedAt(result, "the idle limit");
   EXPECT_EQ(result.failure->reason, "no data arrived for 500 ms (the idle limit)");
 }
 
 TEST_F(InetFetchLimits, ServerThatStopsSendingFailsTheExchange) {
   Shorten(std::chrono::seconds(1), 1024 * 1024);
-  const InetResult result = InetFetch(At("/engine/stall"));
+  const InetResult result = InetFetch(At("/engine/stall"), Settings());
   ExpectEndedAt(result, "the idle limit");
   EXPECT_EQ(result.body, "") << "a part of a body is not handed out as the body";
   EXPECT_EQ(result.responseHeaders, "");
@@ -78,7 +74,7 @@ TEST_F(InetFetchLimits, ServerThatNeverAnswersFailsTheExchange) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     return demo::HtmlResponse(200, "too late");
   });
-  const InetResult result = InetFetch(At("/silent"));
+  const InetResult result = InetFetch(At("/silent"), Settings());
   ExpectEndedAt(result, "the idle limit");
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(site().Requests().size(), 1u) << "the request itself went out";
@@ -98,7 +94,7 @@ TEST_F(InetFetchLimits, BodyPastTheLimitFailsTheExchange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const InetResult result = InetFetch(At(c.path));
+    const InetResult result = InetFetch(At(c.path), Settings());
     EXPECT_EQ(result.completed, c.completed);
     EXPECT_EQ(result.body.size(), c.completed ? 1048576u : 0u);
     EXPECT_EQ(result.responseHeaders.empty(), !c.completed);
@@ -108,7 +104,7 @@ TEST_F(InetFetchLimits, BodyPastTheLimitFailsTheExchange) {
 TEST_F(InetFetchLimits, SlowButSteadyBodyIsNotCutOff) {
   // Pieces 50 ms apart against a limit far above that: a loaded machine must not cut it off.
   Shorten(std::chrono::seconds(3), 1024 * 1024);
-  const InetResult result = InetFetch(At("/engine/slow"));
+  const InetResult result = InetFetch(At("/engine/slow"), Settings());
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(result.body.size(), 8u * 1024);
 }

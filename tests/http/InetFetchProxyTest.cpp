@@ -30,9 +30,9 @@ TEST_F(InetFetchProxy, ProxyThatRefusesFailsTheExchange) {
   InetRequest request;
   request.url = At("/lpl");
   request.proxy = "127.0.0.1:" + std::to_string(closed.Port());
-  EXPECT_FALSE(InetFetch(request).completed);
+  EXPECT_FALSE(InetFetch(request, Settings()).completed);
   request.url = PlainAt("/lpl");
-  EXPECT_FALSE(InetFetch(request).completed);
+  EXPECT_FALSE(InetFetch(request, Settings()).completed);
   EXPECT_TRUE(site().Requests().empty());
 }
 
@@ -42,8 +42,8 @@ TEST_F(InetFetchProxy, EmptyProxyIsDirectWhateverTheEnvironmentSays) {
   for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
     ::setenv(name, dead.c_str(), 1);
   }
-  const bool secure = InetFetch(At("/lpl")).completed;
-  const bool plain = InetFetch(PlainAt("/lpl")).completed;
+  const bool secure = InetFetch(At("/lpl"), Settings()).completed;
+  const bool plain = InetFetch(PlainAt("/lpl"), Settings()).completed;
   for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
     ::unsetenv(name);
   }
@@ -56,7 +56,7 @@ TEST_F(InetFetchProxy, SecureAddressTunnelsThroughTheProxy) {
   InetRequest request;
   request.url = At("/engine/echo");
   request.proxy = proxy.Address();
-  const InetResult result = InetFetch(request);
+  const InetResult result = InetFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_TRUE(LogHas(proxy, "): CONNECT 127.0.0.1:" + SitePort())) << proxy.Log();
   // Inside the tunnel the request is the engine's own, unchanged by the proxy.
@@ -73,7 +73,7 @@ TEST_F(InetFetchProxy, PlainAddressGoesToTheProxyAsAnAbsoluteRequest) {
   InetRequest request;
   request.url = PlainAt("/engine/echo?a=1");
   request.proxy = proxy.Address();
-  const InetResult result = InetFetch(request);
+  const InetResult result = InetFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_TRUE(LogHas(proxy, "): GET http://127.0.0.1:" + PlainPort() + "/engine/echo?a=1 HTTP/1.1"))
       << proxy.Log();
@@ -89,7 +89,7 @@ TEST_F(InetFetchProxy, PlainAddressProxyDoesNotCarryTheSecureHop) {
   InetRequest request;
   request.url = PlainAt("/engine/redirect?to=" + At("/engine/echo"));
   request.proxy = proxy.Address();
-  ASSERT_TRUE(InetFetch(request).completed);
+  ASSERT_TRUE(InetFetch(request, Settings()).completed);
   const std::vector<demo::RecordedRequest> requests = site().Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(requests[0].Header("Via").has_value());
@@ -104,7 +104,7 @@ TEST_F(InetFetchProxy, ProxyWithSchemeIsTheSameProxy) {
   InetRequest request;
   request.url = At("/lpl");
   request.proxy = "http://" + proxy.Address();
-  EXPECT_TRUE(InetFetch(request).completed);
+  EXPECT_TRUE(InetFetch(request, Settings()).completed);
   EXPECT_TRUE(LogHas(proxy, "): CONNECT 127.0.0.1:" + SitePort()));
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "http/InetFetch.h"
-#include "http/RequestHeaderBlock.h"
 #include "http/TransferLimits.h"
+#include "http/detail/RequestHeaderBlock.h"
 #include "support/LocalSite.h"
 
 namespace quillane {
@@ -25,7 +25,7 @@ class InetFetchRedirects : public LocalSiteTest {
 };
 
 TEST_F(InetFetchRedirects, LoopEndsAsAFailureAtTheHopLimit) {
-  const InetResult result = InetFetch(At("/engine/loop"));
+  const InetResult result = InetFetch(At("/engine/loop"), Settings());
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(result.responseHeaders, "");
@@ -35,23 +35,21 @@ TEST_F(InetFetchRedirects, LoopEndsAsAFailureAtTheHopLimit) {
 TEST_F(InetFetchRedirects, ChainWithinTheLimitArrives) {
   for (const auto& [hops, completed] : {std::pair{10, true}, std::pair{11, false}}) {
     SCOPED_TRACE(hops);
-    const InetResult result = InetFetch(At("/engine/chain?n=" + std::to_string(hops)));
+    const InetResult result = InetFetch(At("/engine/chain?n=" + std::to_string(hops)), Settings());
     EXPECT_EQ(result.completed, completed);
     EXPECT_EQ(result.body, completed ? "end of chain\n" : "");
   }
 }
 
-TEST_F(InetFetchRedirects, HopLimitFollowsTheProcessLimits) {
-  TransferLimits limits;
-  limits.maxRedirects = 2;
-  SetTransferLimits(limits);
-  EXPECT_TRUE(InetFetch(At("/engine/chain?n=2")).completed);
-  EXPECT_FALSE(InetFetch(At("/engine/chain?n=3")).completed);
+TEST_F(InetFetchRedirects, HopLimitFollowsTheSettingsLimits) {
+  Settings().limits.maxRedirects = 2;
+  EXPECT_TRUE(InetFetch(At("/engine/chain?n=2"), Settings()).completed);
+  EXPECT_FALSE(InetFetch(At("/engine/chain?n=3"), Settings()).completed);
 }
 
 TEST_F(InetFetchRedirects, FollowedRedirectGivesTheFinalResponse) {
   const std::string url = At("/engine/redirect?to=/engine/set-cookies");
-  const InetResult result = InetFetch(url);
+  const InetResult result = InetFetch(url, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.body, "cookies set\n");
   EXPECT_EQ(result.responseHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
@@ -73,7 +71,7 @@ TEST_F(InetFetchRedirects, RelativeLocationsResolveAgainstTheHop) {
     response.headerLines = {"Location: next?a=1"};
     return response;
   });
-  ASSERT_TRUE(InetFetch(At("/dir/start?q=1")).completed);
+  ASSERT_TRUE(InetFetch(At("/dir/start?q=1"), Settings()).completed);
   EXPECT_EQ(RequestLines(), (std::vector<std::string>{"https GET /dir/start?q=1 HTTP/1.1",
                                                       "https GET /dir/next?a=1 HTTP/1.1"}));
 }
@@ -82,7 +80,7 @@ TEST_F(InetFetchRedirects, NoRedirectReturnsTheRedirectItself) {
   InetRequest request;
   request.url = At("/engine/redirect?to=/lpl&code=302");
   request.noRedirect = true;
-  const InetResult result = InetFetch(request);
+  const InetResult result = InetFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.body, "moved to /lpl\n");
   EXPECT_EQ(result.responseHeaders.rfind("HTTP/1.1 302 Found\r\n", 0), 0u);
@@ -92,7 +90,7 @@ TEST_F(InetFetchRedirects, NoRedirectReturnsTheRedirectItself) {
 
 TEST_F(InetFetchRedirects, PlainToSecureIsFollowed) {
   const std::string url = PlainAt("/engine/redirect?to=" + At("/engine/echo"));
-  const InetResult result = InetFetch(url);
+  const InetResult result = InetFetch(url, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(RequestLines(), (std::vector<std::string>{
                                 "http GET /engine/redirect?to=" + At("/engine/echo") + " HTTP/1.1",
@@ -100,7 +98,8 @@ TEST_F(InetFetchRedirects, PlainToSecureIsFollowed) {
 }
 
 TEST_F(InetFetchRedirects, SecureToPlainIsNotFollowed) {
-  const InetResult result = InetFetch(At("/engine/redirect?to=" + PlainAt("/engine/echo")));
+  const InetResult result =
+      InetFetch(At("/engine/redirect?to=" + PlainAt("/engine/echo")), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.responseHeaders.rfind("HTTP/1.1 302 Found\r\n", 0), 0u);
   EXPECT_EQ(site().Requests().size(), 1u);
@@ -125,7 +124,7 @@ TEST_F(InetFetchRedirects, MethodAndBodyPerStatus) {
     request.url = At("/engine/redirect?to=/engine/echo&code=" + std::to_string(c.status));
     request.method = c.method;
     request.postText = "a=1";
-    ASSERT_TRUE(InetFetch(request).completed);
+    ASSERT_TRUE(InetFetch(request, Settings()).completed);
     const std::vector<demo::RecordedRequest> requests = site().Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].method, c.secondVerb);
@@ -145,7 +144,7 @@ TEST_F(InetFetchRedirects, CookieLineStaysWithItsOrigin) {
   request.url = PlainAt("/to-plain");
   request.cookies = "secret=1";
   request.extraHeaders = "Authorization: Basic dXNlcjpwYXNz";
-  const InetResult result = InetFetch(request);
+  const InetResult result = InetFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   const std::vector<demo::RecordedRequest> requests = site().Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -158,7 +157,7 @@ TEST_F(InetFetchRedirects, CookieLineStaysWithItsOrigin) {
   // Within the origin they do.
   site().ClearRequests();
   request.url = At("/engine/redirect?to=/engine/cookie-lines");
-  ASSERT_TRUE(InetFetch(request).completed);
+  ASSERT_TRUE(InetFetch(request, Settings()).completed);
   EXPECT_EQ(site().Requests().at(1).Header("Cookie"), "secret=1");
 }
 
@@ -169,7 +168,7 @@ TEST_F(InetFetchRedirects, StoreReceivesCookiesOfEveryHop) {
     response.headerLines = {"Set-Cookie: token=t1; path=/", "Location: /engine/cookie-lines"};
     return response;
   });
-  const InetResult result = InetFetch(At("/login"));
+  const InetResult result = InetFetch(At("/login"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.body, "Cookie: token=t1\n");
   EXPECT_EQ(result.responseCookies, "") << "only the final response's own Set-Cookie lines";

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "http/InetFetch.h"
-#include "http/RequestHeaderBlock.h"
+#include "http/detail/RequestHeaderBlock.h"
 #include "support/LocalSite.h"
 
 namespace quillane {
@@ -26,7 +26,7 @@ TEST_F(InetFetchRequest, ControlBytesInTheAddressSendNothing) {
     request.url = At(tail);
     request.cookies = "a=1";
     request.extraHeaders = "X: 1";
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.body, "");
     EXPECT_EQ(result.extraHeaders, "X: 1") << "nothing is rewritten for an address never opened";
@@ -49,7 +49,7 @@ TEST_F(InetFetchRequest, LoneLineBreakInsideAHeaderLineSendsNothing) {
     request.url = At("/engine/echo");
     request.extraHeaders = c.extra;
     request.cookies = c.cookies;
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     EXPECT_FALSE(result.completed);
   }
   EXPECT_TRUE(site().Requests().empty());
@@ -57,7 +57,7 @@ TEST_F(InetFetchRequest, LoneLineBreakInsideAHeaderLineSendsNothing) {
 
 TEST_F(InetFetchRequest, DefaultGetSendsTheCompletedBlock) {
   const std::string url = At("/engine/echo");
-  const InetResult result = InetFetch(url);
+  const InetResult result = InetFetch(url, Settings());
   ASSERT_TRUE(result.completed);
   const demo::RecordedRequest sent = OnlyRequest();
   EXPECT_EQ(sent.head, "GET /engine/echo HTTP/1.1\r\n" + Host() + "\r\n" + Agent() +
@@ -80,21 +80,21 @@ TEST_F(InetFetchRequest, TargetGoesOutAsWritten) {
   for (const auto& [path, line] : cases) {
     SCOPED_TRACE(path);
     site().ClearRequests();
-    InetFetch(At(path));
+    InetFetch(At(path), Settings());
     EXPECT_EQ(OnlyRequest().requestLine, line);
   }
 }
 
 TEST_F(InetFetchRequest, QueryGluedToThePortIsNotSent) {
   // The port is read up to its first non-digit and the path starts at a "/": there is none.
-  const InetResult result = InetFetch(At("?x=1"));
+  const InetResult result = InetFetch(At("?x=1"), Settings());
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(OnlyRequest().requestLine, "GET / HTTP/1.1");
 }
 
 TEST_F(InetFetchRequest, UpperCaseSchemeAndHostStillConnect) {
   const std::string url = "HTTPS://127.0.0.1:" + std::to_string(site().Port()) + "/lpl";
-  const InetResult result = InetFetch(url);
+  const InetResult result = InetFetch(url, Settings());
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(OnlyRequest().Header("Referer"), url);
 }
@@ -126,7 +126,7 @@ TEST_F(InetFetchRequest, CallersLinesAreNormalisedAndKeptInOrder) {
     request.url = At("/engine/echo");
     request.extraHeaders = c.extra;
     request.completeHeaders = c.complete;
-    ASSERT_TRUE(InetFetch(request).completed);
+    ASSERT_TRUE(InetFetch(request, Settings()).completed);
     std::vector<std::string> expected = {Host(), Agent()};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(OnlyRequest().headerLines, expected);
@@ -154,7 +154,7 @@ TEST_F(InetFetchRequest, AgentComesFromTheCallersLines) {
     request.url = At("/engine/echo");
     request.extraHeaders = c.extra;
     request.completeHeaders = false;
-    ASSERT_TRUE(InetFetch(request).completed);
+    ASSERT_TRUE(InetFetch(request, Settings()).completed);
     EXPECT_EQ(OnlyRequest().headerLines, c.lines);
   }
 }
@@ -177,7 +177,7 @@ TEST_F(InetFetchRequest, CookieLineIsAppendedAfterNormalisation) {
     request.url = At("/engine/echo");
     request.cookies = c.cookies;
     request.completeHeaders = false;
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     std::vector<std::string> expected = {Host(), Agent()};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
@@ -219,7 +219,7 @@ TEST_F(InetFetchRequest, MethodsAndBodies) {
     request.method = c.method;
     request.postText = c.postText;
     request.postBytes = c.postBytes;
-    const InetResult result = InetFetch(request);
+    const InetResult result = InetFetch(request, Settings());
     ASSERT_TRUE(result.completed);
     const demo::RecordedRequest sent = OnlyRequest();
     EXPECT_EQ(sent.method, c.verb);
@@ -236,7 +236,7 @@ TEST_F(InetFetchRequest, LargePostGoesOutWithoutExpect) {
   request.url = At("/engine/echo");
   request.method = 1;
   request.postBytes = std::string(2 * 1024 * 1024, 'p');
-  ASSERT_TRUE(InetFetch(request).completed);
+  ASSERT_TRUE(InetFetch(request, Settings()).completed);
   const demo::RecordedRequest sent = OnlyRequest();
   EXPECT_EQ(sent.body.size(), request.postBytes.size());
   EXPECT_EQ(sent.Header("Expect"), std::nullopt);
@@ -247,7 +247,7 @@ TEST_F(InetFetchRequest, BodyWithZeroBytesGoesOutWhole) {
   request.url = At("/engine/echo");
   request.method = 3;
   request.postBytes = std::string("a\0b\0", 4);
-  ASSERT_TRUE(InetFetch(request).completed);
+  ASSERT_TRUE(InetFetch(request, Settings()).completed);
   EXPECT_EQ(OnlyRequest().body, request.postBytes);
 }
 
@@ -256,7 +256,7 @@ TEST_F(InetFetchRequest, HeadSendsNoBodyAndWaitsForNone) {
   request.url = At("/lpl");
   request.method = 2;
   request.postText = "not sent";
-  const InetResult result = InetFetch(request);
+  const InetResult result = InetFetch(request, Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.body, "");
   EXPECT_NE(result.responseHeaders.find("Content-Length: "), std::string::npos);

@@ -16,7 +16,8 @@ class InetFetchResponse : public LocalSiteTest {};
 TEST_F(InetFetchResponse, ErrorStatusesReturnTheirBody) {
   for (const int status : {400, 404, 500, 503}) {
     SCOPED_TRACE(status);
-    const InetResult result = InetFetch(At("/engine/status?code=" + std::to_string(status)));
+    const InetResult result =
+        InetFetch(At("/engine/status?code=" + std::to_string(status)), Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_EQ(result.body, "status " + std::to_string(status) + "\n");
     EXPECT_EQ(result.responseHeaders.rfind("HTTP/1.1 " + std::to_string(status) + " ", 0), 0u);
@@ -33,7 +34,7 @@ TEST_F(InetFetchResponse, RawHeaderBlockAsSent) {
     response.body = "raw";
     return response;
   });
-  const InetResult result = InetFetch(At("/raw"));
+  const InetResult result = InetFetch(At("/raw"), Settings());
   ASSERT_TRUE(result.completed);
   EXPECT_EQ(result.responseHeaders,
             "HTTP/1.1 200 Fine\r\ncontent-type: text/plain\r\nX-Empty:\r\nX-Spaces:   a  b  \r\n"
@@ -45,7 +46,8 @@ TEST_F(InetFetchResponse, HeaderBlockBeyondFiveThousandBytesArrivesWithItsCookie
   // A fixed 5,000-byte buffer would drop this whole block and every cookie in it.
   for (const int bytes : {4000, 6000, 60000, 200000}) {
     SCOPED_TRACE(bytes);
-    const InetResult result = InetFetch(At("/engine/big-headers?bytes=" + std::to_string(bytes)));
+    const InetResult result =
+        InetFetch(At("/engine/big-headers?bytes=" + std::to_string(bytes)), Settings());
     ASSERT_TRUE(result.completed);
     EXPECT_GT(result.responseHeaders.size(), static_cast<std::size_t>(bytes));
     EXPECT_NE(result.responseHeaders.find("\r\nSet-Cookie: late=1; path=/\r\n"), std::string::npos);
@@ -69,7 +71,7 @@ TEST_F(InetFetchResponse, HeaderLinesPastTheReadersLimitFailTheExchangeWhole) {
                                   "/engine/big-headers?bytes=" + std::to_string(kTenMegabytes),
                                   std::string("/t/cookie-then-long-line")}) {
     SCOPED_TRACE(path);
-    const InetResult result = InetFetch(At(path));
+    const InetResult result = InetFetch(At(path), Settings());
     EXPECT_FALSE(result.completed);
     EXPECT_TRUE(result.failure.has_value());
     EXPECT_EQ(result.responseHeaders, "");
@@ -78,7 +80,7 @@ TEST_F(InetFetchResponse, HeaderLinesPastTheReadersLimitFailTheExchangeWhole) {
   }
 
   // A line of 8 KiB, as long as the longest a server commonly takes, arrives whole.
-  const InetResult fits = InetFetch(At("/engine/long-line?bytes=8192"));
+  const InetResult fits = InetFetch(At("/engine/long-line?bytes=8192"), Settings());
   EXPECT_TRUE(fits.completed);
   EXPECT_NE(fits.responseHeaders.find("\r\nX-Long: " + std::string(8192, 'l') + "\r\n"),
             std::string::npos);
@@ -99,7 +101,7 @@ TEST_F(InetFetchResponse, BodyArrivesWholeWhateverItHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const InetResult result = InetFetch(At(c.path));
+    const InetResult result = InetFetch(At(c.path), Settings());
     ASSERT_TRUE(result.completed);
     ASSERT_EQ(result.body.size(), c.size);
     if (c.path != std::string_view("/engine/zero")) {
@@ -108,15 +110,15 @@ TEST_F(InetFetchResponse, BodyArrivesWholeWhateverItHolds) {
       }
     }
   }
-  EXPECT_EQ(InetFetch(At("/engine/zero")).body, std::string("before\0after", 12));
+  EXPECT_EQ(InetFetch(At("/engine/zero"), Settings()).body, std::string("before\0after", 12));
 }
 
 TEST_F(InetFetchResponse, RoomPagesOfTheSite) {
-  const InetResult live = InetFetch(At("/100100"));
+  const InetResult live = InetFetch(At("/100100"), Settings());
   ASSERT_TRUE(live.completed);
   EXPECT_NE(live.body.find("\"state\":\"ON\""), std::string::npos);
   EXPECT_EQ(live.responseHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-  const InetResult unknown = InetFetch(At("/ 123 "));
+  const InetResult unknown = InetFetch(At("/ 123 "), Settings());
   ASSERT_TRUE(unknown.completed);
   EXPECT_EQ(unknown.responseHeaders.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u);
   EXPECT_EQ(unknown.body.find("\"state\""), std::string::npos);

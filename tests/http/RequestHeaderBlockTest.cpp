@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "http/InetFetch.h"
-#include "http/RequestHeaderBlock.h"
+#include "http/detail/RequestHeaderBlock.h"
 
 namespace quillane {
 namespace {

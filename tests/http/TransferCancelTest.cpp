@@ -45,19 +45,22 @@ class TransferCancelTest : public support::LocalSiteTest {
 
 TEST_F(TransferCancelTest, AStalledBodyEndsAtTheCancelForBothEngines) {
   auto asked = [this] { return !site().Requests().empty(); };
-  const auto first = CancelWhileWaiting([&] { return InetFetch(At("/engine/stall")); }, asked);
+  const auto first =
+      CancelWhileWaiting([&] { return InetFetch(At("/engine/stall"), Settings()); }, asked);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->reason, kCancelled);
   site().ClearRequests();
-  const auto second = CancelWhileWaiting([&] { return ComFetch(At("/engine/stall")); }, asked);
+  const auto second =
+      CancelWhileWaiting([&] { return ComFetch(At("/engine/stall"), Settings()); }, asked);
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->reason, kCancelled);
 }
 
 TEST_F(TransferCancelTest, AnUnansweredHandshakeEndsAtTheCancel) {
   support::SilentServer silent;
-  const auto failure = CancelWhileWaiting([&] { return InetFetch(silent.Origin(true) + "/lpl"); },
-                                          [&] { return silent.Accepted() > 0; });
+  const auto failure =
+      CancelWhileWaiting([&] { return InetFetch(silent.Origin(true) + "/lpl", Settings()); },
+                         [&] { return silent.Accepted() > 0; });
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->reason, kCancelled);
 }
@@ -66,7 +69,7 @@ TEST_F(TransferCancelTest, ATransferAfterTheCancelSendsNothing) {
   CancelSource source;
   source.Cancel();
   const CancelScope scope(source);
-  const InetResult result = InetFetch(At("/engine/echo"));
+  const InetResult result = InetFetch(At("/engine/echo"), Settings());
   EXPECT_FALSE(result.completed);
   ASSERT_TRUE(result.failure.has_value());
   EXPECT_EQ(result.failure->reason, kCancelled);
@@ -79,7 +82,7 @@ TEST_F(TransferCancelTest, OutsideAScopeNothingIsCancelled) {
     const CancelScope scope(source);
     source.Cancel();
   }
-  EXPECT_TRUE(InetFetch(At("/engine/echo")).completed);
+  EXPECT_TRUE(InetFetch(At("/engine/echo"), Settings()).completed);
 }
 
 }  // namespace

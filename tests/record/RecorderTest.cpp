@@ -93,6 +93,14 @@ FileContents ReadRecording(const fs::path& path) {
   return contents;
 }
 
+// One file at `path`, replaced when it is there.
+OutputPlan PlanFor(const fs::path& path) {
+  OutputPlan plan;
+  plan.nameTemplate = path.string();
+  plan.replace = true;
+  return plan;
+}
+
 class RecorderTest : public support::LocalSiteTest {
  protected:
   void SetUp() override {
@@ -143,18 +151,20 @@ class RecorderTest : public support::LocalSiteTest {
 
   RecordingResult Record(RecordingOptions options, const std::string& quality = "hd",
                          const std::atomic<bool>* stop = nullptr) {
-    const Text origin = site().Origin();
-    const RoomResult first = ResolveRoom(origin, "room");
+    const ConnectionSettings settings = Settings();
+    const RoomResult first = ResolveRoom(settings, "room");
     EXPECT_FALSE(first.rows.empty()) << "the room's first page lists its streams";
     RecordingSource source;
     for (const StreamRow& row : first.rows) {
       if (row.quality == quality) source.address = row.address;
     }
     source.quality = quality;
-    source.lookUp = [origin] { return ResolveRoom(origin, "room"); };
-    source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+    source.lookUp = [settings] { return ResolveRoom(settings, "room"); };
+    source.fetch = [settings](const StreamRequest& request) {
+      return StreamFetch(request, settings);
+    };
     if (!options.random) options.random = [] { return 0.0; };  // the shortest waits
-    RecordingOutput output(dir_ / "show.flv");
+    RecordingOutput output(PlanFor(dir_ / "show.flv"));
     Recorder recorder(std::move(source), std::move(options), output);
     return recorder.Run(
         stop, [this](const RecordingEvent& event) { events_.push_back(event); },
@@ -346,15 +356,16 @@ TEST_F(RecorderTest, AnUnwritableFileEndsItBeforeAnythingIsAsked) {
   ServeStream([](int connection, const demo::DemoRequest&) {
     return FlvResponse(ConnectionBytes(connection, 2, "640x360"), false);
   });
-  RecordingOutput output(dir_ / "no-such-folder" / "show.flv");
+  std::ofstream(dir_ / "a-file") << "not a folder";
+  RecordingOutput output(PlanFor(dir_ / "a-file" / "show.flv"));
   RecordingSource source;
   source.address = At("/media/stream.flv");
   source.lookUp = [] { return RoomResult{}; };
-  source.fetch = [](const StreamRequest& request) { return StreamFetch(request); };
+  source.fetch = [this](const StreamRequest& request) { return StreamFetch(request, Settings()); };
   Recorder recorder(std::move(source), {}, output);
   const RecordingResult result = recorder.Run(nullptr, nullptr, nullptr);
   EXPECT_EQ(result.end, RecordingEnd::WriteFailed);
-  EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
+  EXPECT_NE(result.reason.find("Not a directory"), std::string::npos) << result.reason;
   EXPECT_EQ(connections_.load(), 0);
 }
 

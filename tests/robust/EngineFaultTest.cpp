@@ -32,7 +32,7 @@ TEST_F(EngineFault, InetFetchGivesNoResponse) {
       InetRequest request;
       request.url = url;
       request.cookies = "a=1";
-      const InetResult result = InetFetch(request);
+      const InetResult result = InetFetch(request, Settings());
       EXPECT_FALSE(result.completed);
       EXPECT_EQ(result.body, "");
       EXPECT_EQ(result.responseHeaders, "");
@@ -46,7 +46,7 @@ TEST_F(EngineFault, ComFetchGivesNoResponse) {
   for (const char* path : kFaults) {
     for (const std::string& url : Addresses(path)) {
       SCOPED_TRACE(url);
-      const ComResult result = ComFetch(url);
+      const ComResult result = ComFetch(url, Settings());
       EXPECT_FALSE(result.completed);
       EXPECT_EQ(result.body, "");
       EXPECT_EQ(result.status, 0);
@@ -63,9 +63,9 @@ TEST_F(EngineFault, AKeptClientServesAgainAfterAReset) {
   ComRequest request;
   request.requestObject = &client;
   request.url = At("/engine/reset");
-  EXPECT_FALSE(ComFetch(request).completed);
+  EXPECT_FALSE(ComFetch(request, Settings()).completed);
   request.url = At("/engine/echo");
-  const ComResult again = ComFetch(request);
+  const ComResult again = ComFetch(request, Settings());
   EXPECT_TRUE(again.completed);
   EXPECT_EQ(again.status, 200);
 }

@@ -331,11 +331,6 @@ TEST_F(HostileLiveList, NumbersAtTheEdges) {
 // Numbers whose size matters on the wire: the room text and the category id go into addresses.
 class HostileNumbersOnTheWire : public support::LocalSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    state.siteOrigin = site().Origin();
-  }
-
   ProgramState state;
   RecordingWindow window;
 };
@@ -345,7 +340,7 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitRoomNumberIsAskedForAsTyped) {
       "/12345678901234567890",
       support::RoomPageWith(support::ConfigWithVariants(R"([{"sDisplayName":"a","iBitRate":0}])")));
   window.roomEditText = "12345678901234567890";
-  HandleWindowEvent(state, window, WindowEvent::RoomButtonClicked);
+  HandleWindowEvent(Settings(), state, window, WindowEvent::RoomButtonClicked);
   EXPECT_EQ(OnlyRequest().target, "/12345678901234567890");
   EXPECT_EQ(window.sourceRows, (Rows{{"a", kAlAddress}}));
 }
@@ -358,13 +353,13 @@ TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt)
   state.currentPage = std::numeric_limits<std::int32_t>::max();
   state.totalPages = std::numeric_limits<std::int32_t>::max();
   // The last page: only the message, nothing fetched.
-  HandleWindowEvent(state, window, WindowEvent::NextPagePressed);
+  HandleWindowEvent(Settings(), state, window, WindowEvent::NextPagePressed);
   EXPECT_EQ(window.messages, Texts{Cp936("人家就这么多数据啦~没有再多了 ∑(っ°Д°;)っ")});
   EXPECT_TRUE(site().Requests().empty());
   // Counters that differ let the step go on: the page after the largest is asked for as it is,
   // not wrapped round to a negative page.
   state.totalPages = 1;
-  HandleWindowEvent(state, window, WindowEvent::NextPagePressed);
+  HandleWindowEvent(Settings(), state, window, WindowEvent::NextPagePressed);
   EXPECT_EQ(OnlyRequest().Query(),
             "m=LiveList&do=getLiveListByPage&gameId=1&tagAll=0&page=2147483648");
 }
@@ -375,7 +370,7 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitCategoryIdAsksForTheLargestId) {
   state.categoryNames = {"big"};
   window.comboEntries = {"big"};
   window.selectedComboPosition = 0;
-  HandleWindowEvent(state, window, WindowEvent::CategoryChosen);
+  HandleWindowEvent(Settings(), state, window, WindowEvent::CategoryChosen);
   EXPECT_EQ(OnlyRequest().Query(),
             "m=LiveList&do=getLiveListByPage&gameId=2147483647&tagAll=0&page=1");
   EXPECT_EQ(window.labels[Label::CurrentCategory], "big");

@@ -12,7 +12,6 @@
 
 #include "app/Events.h"
 #include "app/Presenter.h"
-#include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
 #include "support/ClosedPort.h"
 #include "support/LocalSite.h"
@@ -86,11 +85,11 @@ demo::DemoResponse Spoiled(Fault fault, std::string body, const demo::DemoReques
 }
 
 // The window's event run to its end, as the window runs it; returns the result it presented.
-std::optional<WorkResult> RunEvent(ProgramState& state, RecordingWindow& window,
-                                   WindowEvent event) {
+std::optional<WorkResult> RunEvent(const ConnectionSettings& settings, ProgramState& state,
+                                   RecordingWindow& window, WindowEvent event) {
   const auto work = BeginWindowEvent(state, window, event);
   if (!work) return std::nullopt;
-  WorkResult result = RunWork(state.siteOrigin, *work);
+  WorkResult result = RunWork(settings, *work);
   PresentResult(state, window, result);
   return result;
 }
@@ -116,17 +115,16 @@ class OperationFault : public support::LocalSiteTest {
   void SetUp() override {
     LocalSiteTest::SetUp();
     // Short waits for the first engine; the second keeps its own fixed time-out.
-    TransferLimits limits;
+    TransferLimits& limits = Settings().limits;
     limits.connectTimeout = std::chrono::milliseconds(500);
     limits.idleTimeout = std::chrono::milliseconds(500);
     limits.maxBodyBytes = kBodyLimit;
-    SetTransferLimits(limits);
   }
 
   // Makes the room page, the category page and the live list answer with `fault`, and gives
-  // the origin the operations are to use.
-  std::string Arrange(Fault fault) {
-    SetTrustedCaFile(site().CaFile());
+  // the settings (the origin and the trusted authority) the operations are to use.
+  ConnectionSettings Arrange(Fault fault) {
+    ConnectionSettings settings = Settings();
     if (fault == Fault::AnotherHost) {
       site().PresentCertificateFor("other.invalid");
     } else {
@@ -140,28 +138,33 @@ class OperationFault : public support::LocalSiteTest {
     }
     switch (fault) {
       case Fault::Refused:
-        return "https://127.0.0.1:" + std::to_string(closed_.Port());
+        settings.origin = "https://127.0.0.1:" + std::to_string(closed_.Port());
+        break;
       case Fault::Silent:
-        return silent_.Origin(true);
+        settings.origin = silent_.Origin(true);
+        break;
       case Fault::SilentPlain:
-        return silent_.Origin(false);
+        settings.origin = silent_.Origin(false);
+        break;
       case Fault::UntrustedCertificate:
         if (!stranger_) stranger_ = std::make_unique<demo::DemoSite>();
-        SetTrustedCaFile(stranger_->CaFile());
-        return site().Origin();
+        settings.caFile = stranger_->CaFile();
+        break;
       default:
-        return site().Origin();
+        break;
     }
+    return settings;
   }
 
   // A state and window with a category chosen, showing page `page` of 3 of it.
   struct Scene {
+    ConnectionSettings settings;
     ProgramState state;
     RecordingWindow window;
   };
-  static Scene OnPage(const std::string& origin, int page) {
+  static Scene OnPage(const ConnectionSettings& settings, int page) {
     Scene scene;
-    scene.state.siteOrigin = origin;
+    scene.settings = settings;
     scene.state.categoryIds = {"1"};
     scene.state.categoryNames = {"c"};
     scene.state.currentPage = page;
@@ -174,12 +177,12 @@ class OperationFault : public support::LocalSiteTest {
 
   // The room lookup: a failed download lists nothing, says nothing and names its failure.
   void CheckRoomLookup(Fault fault, std::optional<FailureKind> failure) {
+    const ConnectionSettings settings = Arrange(fault);
     ProgramState state;
     RecordingWindow window;
-    state.siteOrigin = Arrange(fault);
     window.roomEditText = "r";
     window.sourceRows = {{"old", "x"}};
-    const auto result = RunEvent(state, window, WindowEvent::RoomButtonClicked);
+    const auto result = RunEvent(settings, state, window, WindowEvent::RoomButtonClicked);
     EXPECT_EQ(KindOf(result), failure);
     EXPECT_TRUE(window.messages.empty());
     if (failure) {
@@ -191,13 +194,13 @@ class OperationFault : public support::LocalSiteTest {
 
   // The category load: a failed download shows the failure message and leaves no category.
   void CheckCategoryLoad(Fault fault, std::optional<FailureKind> failure) {
+    const ConnectionSettings settings = Arrange(fault);
     ProgramState state;
     RecordingWindow window;
-    state.siteOrigin = Arrange(fault);
     state.categoryIds = {"9"};
     state.categoryNames = {"old"};
     window.comboEntries = {"old"};
-    const auto result = RunEvent(state, window, WindowEvent::CategoryButtonClicked);
+    const auto result = RunEvent(settings, state, window, WindowEvent::CategoryButtonClicked);
     EXPECT_EQ(KindOf(result), failure);
     if (failure) {
       EXPECT_EQ(window.messages, Texts{Cp936(kCategoryFailure)});
@@ -223,9 +226,11 @@ class OperationFault : public support::LocalSiteTest {
       EXPECT_EQ(scene.window.labels[Label::CurrentPage], "0");
       EXPECT_EQ(scene.window.labels[Label::TotalPages], "/0");
       EXPECT_EQ(scene.window.streamerRows, Rows{});
-      EXPECT_EQ(RunEvent(scene.state, scene.window, WindowEvent::NextPagePressed), std::nullopt);
-      EXPECT_EQ(RunEvent(scene.state, scene.window, WindowEvent::PreviousPagePressed),
+      EXPECT_EQ(RunEvent(scene.settings, scene.state, scene.window, WindowEvent::NextPagePressed),
                 std::nullopt);
+      EXPECT_EQ(
+          RunEvent(scene.settings, scene.state, scene.window, WindowEvent::PreviousPagePressed),
+          std::nullopt);
       EXPECT_EQ(scene.window.messages, (Texts{Cp936(kNoMore), Cp936(kNoCategory)}));
     } else {
       EXPECT_EQ(scene.state.currentPage, 2);
@@ -236,7 +241,8 @@ class OperationFault : public support::LocalSiteTest {
 
   void CheckCategoryChoice(Fault fault, std::optional<FailureKind> failure) {
     Scene scene = OnPage(Arrange(fault), 2);
-    const auto result = RunEvent(scene.state, scene.window, WindowEvent::CategoryChosen);
+    const auto result =
+        RunEvent(scene.settings, scene.state, scene.window, WindowEvent::CategoryChosen);
     EXPECT_EQ(scene.window.labels[Label::CurrentCategory], "c");
     CheckLiveList(scene, result, failure);
   }
@@ -245,13 +251,15 @@ class OperationFault : public support::LocalSiteTest {
     {
       SCOPED_TRACE("next page");
       Scene scene = OnPage(Arrange(fault), 1);
-      const auto result = RunEvent(scene.state, scene.window, WindowEvent::NextPagePressed);
+      const auto result =
+          RunEvent(scene.settings, scene.state, scene.window, WindowEvent::NextPagePressed);
       CheckLiveList(scene, result, failure);
     }
     {
       SCOPED_TRACE("previous page");
       Scene scene = OnPage(Arrange(fault), 3);
-      const auto result = RunEvent(scene.state, scene.window, WindowEvent::PreviousPagePressed);
+      const auto result =
+          RunEvent(scene.settings, scene.state, scene.window, WindowEvent::PreviousPagePressed);
       CheckLiveList(scene, result, failure);
     }
   }

@@ -26,12 +26,7 @@ using Rows = std::vector<StreamRow>;
 
 class ResolveRoomTest : public support::LocalSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    origin = LocalSite().Origin();
-  }
-
-  RoomResult Lookup(const Text& room) { return ResolveRoom(origin, room); }
+  RoomResult Lookup(const Text& room) { return ResolveRoom(Settings(), room); }
 
   std::vector<std::string> Targets() const {
     std::vector<std::string> targets;
@@ -39,8 +34,6 @@ class ResolveRoomTest : public support::LocalSiteTest {
       targets.push_back(request.target);
     return targets;
   }
-
-  Text origin;
 };
 
 // A live room page whose player configuration is `config`.
@@ -52,7 +45,7 @@ std::string PageWithConfig(const std::string& config) {
 }
 
 TEST_F(ResolveRoomTest, UnreachableSiteGivesNoRowsAndSaysWhy) {
-  origin = RefusingOrigin();
+  Settings().origin = RefusingOrigin();
   const RoomResult result = Lookup("100100");
   EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
   EXPECT_TRUE(result.rows.empty());
@@ -79,14 +72,14 @@ TEST_F(ResolveRoomTest, TheRoomTextGoesOutAsItStands) {
   Lookup(" 123 ");
   const RoomResult last = Lookup("abc%20d?x=1");
   EXPECT_EQ(Targets(), (std::vector<std::string>{"/lpl", "/ 123 ", "/abc%20d?x=1"}));
-  EXPECT_EQ(last.address, origin + "/abc%20d?x=1");
+  EXPECT_EQ(last.address, Settings().origin + "/abc%20d?x=1");
 }
 
 TEST_F(ResolveRoomTest, ALiveRoomListsOneRowPerQuality) {
   const RoomResult result = Lookup("100100");
   const demo::DemoRoom* room = demo::FindRoom("100100");
   ASSERT_NE(room, nullptr);
-  const std::string al = demo::ExpectedAlAddress(*room, origin);
+  const std::string al = demo::ExpectedAlAddress(*room, Settings().origin);
   EXPECT_EQ(result.outcome, BroadcastOutcome::Streams);
   EXPECT_EQ(result.failure, std::nullopt);
   EXPECT_EQ(result.readProblem, RoomReadProblem::None);
@@ -199,10 +192,10 @@ TEST_F(ResolveRoomTest, FetchPageTextStopsAtTheFirstZeroByte) {
   LocalSite().Route("", "/zero", [](const demo::DemoRequest&) {
     return demo::HtmlResponse(200, std::string("before\0after", 12));
   });
-  const FetchedPage page = FetchPageText(LocalSite().Origin() + "/zero");
+  const FetchedPage page = FetchPageText(LocalSite().Origin() + "/zero", Settings());
   EXPECT_EQ(page.text, "before");
   EXPECT_EQ(page.failure, std::nullopt);
-  const FetchedPage refused = FetchPageText(RefusingOrigin() + "/zero");
+  const FetchedPage refused = FetchPageText(RefusingOrigin() + "/zero", Settings());
   EXPECT_EQ(refused.text, "");
   ASSERT_TRUE(refused.failure.has_value());
   EXPECT_EQ(refused.failure->kind, FailureKind::Refused);

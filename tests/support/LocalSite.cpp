@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "http/InetFetch.h"
-#include "http/TlsTrust.h"
-#include "http/TransferLimits.h"
 
 namespace quillane::support {
 
@@ -18,8 +16,9 @@ void LocalSiteTest::SetUp() {
   site().ResetRoutes();
   site().ResetRoomScripts();
   site().PresentOwnCertificate();
-  SetTrustedCaFile(site().CaFile());
-  SetTransferLimits(TransferLimits{});
+  settings_ = ConnectionSettings{};
+  settings_.origin = site().Origin();
+  settings_.caFile = site().CaFile();
   ForgetStoredCookies();
 }
 
@@ -27,7 +26,6 @@ void LocalSiteTest::TearDown() {
   site().ResetRoutes();
   site().ResetRoomScripts();
   site().PresentOwnCertificate();
-  SetTransferLimits(TransferLimits{});
   ForgetStoredCookies();
 }
 

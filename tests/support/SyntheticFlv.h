@@ -58,7 +58,7 @@ inline std::string AacSequenceHeader(std::string_view config) {
 
 // A script data tag's data: the AMF0 string "onMetaData" and an empty ECMA array.
 inline std::string OnMetaData() {
-  return std::string("\x02\x00\x0AonMetaData\x08\x00\x00\x00\x00\x00\x00\x09", 19);
+  return std::string("\x02\x00\x0AonMetaData\x08\x00\x00\x00\x00\x00\x00\x09", 21);
 }
 
 }  // namespace quillane::support

@@ -1,4 +1,4 @@
-#include "http/CurlFailure.h"
+#include "http/detail/CurlFailure.h"
 
 #include <string>
 

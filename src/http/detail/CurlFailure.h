@@ -6,8 +6,8 @@
 #include <curl/curl.h>
 
 #include "http/FetchFailure.h"
-#include "http/HopReceiver.h"
 #include "http/TransferLimits.h"
+#include "http/detail/HopReceiver.h"
 
 namespace quillane {
 

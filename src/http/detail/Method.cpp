@@ -1,4 +1,4 @@
-#include "http/Method.h"
+#include "http/detail/Method.h"
 
 #include <array>
 

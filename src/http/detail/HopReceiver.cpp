@@ -1,10 +1,10 @@
-#include "http/HopReceiver.h"
+#include "http/detail/HopReceiver.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "http/CancelWatch.h"
+#include "http/detail/CancelWatch.h"
 
 namespace quillane {
 namespace {

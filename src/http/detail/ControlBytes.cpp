@@ -1,4 +1,4 @@
-#include "http/ControlBytes.h"
+#include "http/detail/ControlBytes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "http/CurlUrl.h"
+#include "http/detail/CurlUrl.h"
 
 namespace quillane {
 

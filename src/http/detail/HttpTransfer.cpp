@@ -1,4 +1,4 @@
-#include "http/HttpTransfer.h"
+#include "http/detail/HttpTransfer.h"
 
 #include <curl/curl.h>
 
@@ -8,17 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "http/CancelWatch.h"
-#include "http/ControlBytes.h"
-#include "http/CurlFailure.h"
-#include "http/CurlGlobal.h"
-#include "http/CurlUrl.h"
-#include "http/Hop.h"
-#include "http/HopOptions.h"
-#include "http/HopReceiver.h"
-#include "http/TlsTrust.h"
 #include "http/TransferLimits.h"
 #include "http/Url.h"
+#include "http/detail/CancelWatch.h"
+#include "http/detail/ControlBytes.h"
+#include "http/detail/CurlFailure.h"
+#include "http/detail/CurlGlobal.h"
+#include "http/detail/CurlUrl.h"
+#include "http/detail/Hop.h"
+#include "http/detail/HopOptions.h"
+#include "http/detail/HopReceiver.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -247,11 +246,10 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
   if (auto failure = FirstHopFailure(plan)) return Failed(failure->kind, failure->reason);
   std::optional<Hop> hop = FirstHop(plan);
   EnsureCurlGlobalInit();
-  const TransferLimits limits = plan.limits.value_or(CurrentTransferLimits());
-  const std::string caFile = TrustedCaFile();
+  const TransferLimits& limits = plan.limits;
   // The agent goes into a header line: a line break would start another one.
   const Text agent = plan.agent.substr(0, std::min(plan.agent.find('\r'), plan.agent.find('\n')));
-  const ExchangeSettings settings{limits, caFile, agent};
+  const ExchangeSettings settings{limits, plan.caFile, agent};
   const Hop first = *hop;
 
   for (int followed = 0;; ++followed) {

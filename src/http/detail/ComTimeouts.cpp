@@ -1,4 +1,4 @@
-#include "http/ComTimeouts.h"
+#include "http/detail/ComTimeouts.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "http/ComRequestHeaders.h"
+#include "http/detail/ComRequestHeaders.h"
 
 #include <algorithm>
 
-#include "http/ControlBytes.h"
 #include "http/HeaderCookies.h"
+#include "http/detail/ControlBytes.h"
 #include "text/TextOps.h"
 
 namespace quillane {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The wire side of the request engine: one exchange over libcurl, redirects followed by our own
-// loop, under the process's transfer limits, abandoned when the thread's cancel source says so.
+// loop, under the plan's transfer limits, abandoned when the thread's cancel source says so.
 // The caller has already built every text it sends. Internal to the request engine.
 
 #include <curl/curl.h>
@@ -10,13 +10,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "http/FetchFailure.h"
-#include "http/Method.h"
 #include "http/StreamFetch.h"
 #include "http/TransferLimits.h"
+#include "http/detail/Method.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -33,6 +34,8 @@ struct TransferPlan {
   Text proxy;        // "host:port"; empty for a direct connection
   bool useProcessCookies = true;
   bool followRedirects = true;
+  TransferLimits limits;
+  std::string caFile;  // PEM of the trusted authorities; empty: the system's
 
   // Settings of the second engine. Their defaults leave the exchange as described above.
   // A request object's share: its cookie jar (used when the process's store is not) and its
@@ -41,9 +44,8 @@ struct TransferPlan {
   // Sent as the Cookie line (after the jar's cookies, in the same line) on hops to the first
   // origin; set even when empty.
   std::optional<Text> cookieLine;
-  std::optional<TransferLimits> limits;  // nullopt: the process's limits
-  bool proxyForEveryScheme = false;      // the proxy also carries TLS when the first hop is plain
-  Text proxyUser;                        // Basic credentials for the proxy, when not empty
+  bool proxyForEveryScheme = false;  // the proxy also carries TLS when the first hop is plain
+  Text proxyUser;                    // Basic credentials for the proxy, when not empty
   Text proxyPassword;
   bool checkCertificates = true;  // false: TLS without any certificate or host name check
 

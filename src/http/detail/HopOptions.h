@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "http/Hop.h"
-#include "http/HopReceiver.h"
-#include "http/HttpTransfer.h"
+#include "http/detail/Hop.h"
+#include "http/detail/HopReceiver.h"
+#include "http/detail/HttpTransfer.h"
 
 namespace quillane {
 

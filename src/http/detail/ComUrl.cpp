@@ -1,12 +1,12 @@
-#include "http/ComUrl.h"
+#include "http/detail/ComUrl.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <string>
 
-#include "http/CurlGlobal.h"
-#include "http/CurlUrl.h"
+#include "http/detail/CurlGlobal.h"
+#include "http/detail/CurlUrl.h"
 #include "text/TextOps.h"
 
 namespace quillane {

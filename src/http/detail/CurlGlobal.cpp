@@ -1,4 +1,4 @@
-#include "http/CurlGlobal.h"
+#include "http/detail/CurlGlobal.h"
 
 #include <curl/curl.h>
 

@@ -1,9 +1,9 @@
-#include "http/CurlCookieStore.h"
+#include "http/detail/CurlCookieStore.h"
 
 #include <array>
 #include <mutex>
 
-#include "http/CurlGlobal.h"
+#include "http/detail/CurlGlobal.h"
 
 namespace quillane {
 namespace {

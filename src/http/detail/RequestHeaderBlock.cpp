@@ -1,4 +1,4 @@
-#include "http/RequestHeaderBlock.h"
+#include "http/detail/RequestHeaderBlock.h"
 
 #include "http/HeaderCookies.h"
 #include "text/TextBetween.h"

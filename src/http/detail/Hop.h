@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "http/Method.h"
+#include "http/detail/Method.h"
 #include "text/Text.h"
 
 namespace quillane {

@@ -1,7 +1,7 @@
-#include "http/HopOptions.h"
+#include "http/detail/HopOptions.h"
 
-#include "http/CurlCookieStore.h"
 #include "http/Url.h"
+#include "http/detail/CurlCookieStore.h"
 #include "text/TextOps.h"
 
 namespace quillane {

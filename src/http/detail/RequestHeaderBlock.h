@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "http/Method.h"
+#include "http/detail/Method.h"
 #include "text/Text.h"
 
 namespace quillane {

@@ -1,0 +1,282 @@
+// A recording's files: one, or a segment at a time. Every file stands alone (the FLV header, its
+// own metadata, the current decoder configurations, then a key frame at time 0), a segment ends
+// at the first key frame past its length or size (audio alone: at the next tag) and where a
+// configuration changes, and each file's metadata is filled in when it closes: its duration, its
+// size and where its key frames are.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <fstream>
+
+#include "record/FlvFormat.h"
+#include "record/FlvReader.h"
+#include "record/RecordingOutput.h"
+#include "support/SyntheticFlv.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileTag {
+  std::uint8_t type;
+  std::uint32_t timestamp;
+  std::string data;
+  std::uint64_t position;
+};
+
+struct RecordedFile {
+  std::string bytes;
+  std::vector<FileTag> tags;
+  std::optional<std::vector<amf0::Property>> metadata;
+  std::vector<double> keyTimes;
+  std::vector<double> keyPositions;
+
+  double Number(const std::string& name) const {
+    if (!metadata) return -1;
+    for (const amf0::Property& p : *metadata) {
+      if (p.name == name) return std::get<double>(p.value);
+    }
+    return -1;
+  }
+};
+
+// The numbers of the strict array that follows the property `name` in AMF0 `data`.
+std::vector<double> StrictArray(std::string_view data, const std::string& name) {
+  std::string key;
+  key += static_cast<char>(name.size() >> 8);
+  key += static_cast<char>(name.size());
+  key += name;
+  key += '\x0A';
+  const std::size_t at = data.find(key);
+  std::vector<double> numbers;
+  if (at == std::string_view::npos) return numbers;
+  std::size_t p = at + key.size();
+  const std::uint32_t count = flv::ReadUint32(data, p);
+  p += 4;
+  for (std::uint32_t i = 0; i < count; ++i, p += 9) {
+    std::uint64_t bits = 0;
+    for (int b = 1; b <= 8; ++b)
+      bits = bits << 8 | static_cast<unsigned char>(data[p + b]);
+    numbers.push_back(std::bit_cast<double>(bits));
+  }
+  return numbers;
+}
+
+RecordedFile ReadBack(const fs::path& path) {
+  RecordedFile file;
+  std::ifstream in(path, std::ios::binary);
+  file.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  std::uint64_t position = flv::kFileHeaderSize + 4;
+  FlvReader reader(
+      [](std::string_view) { return true; },
+      [&](const FlvTag& tag) {
+        file.tags.push_back({tag.type, tag.timestamp, std::string(tag.data), position});
+        position += tag.bytes.size();
+        return true;
+      });
+  EXPECT_TRUE(reader.Feed(file.bytes));
+  EXPECT_EQ(reader.Pending(), 0u) << path;
+  if (!file.tags.empty() && file.tags[0].type == 18) {
+    file.metadata = amf0::ReadMetaData(file.tags[0].data);
+    file.keyTimes = StrictArray(file.tags[0].data, "times");
+    file.keyPositions = StrictArray(file.tags[0].data, "filepositions");
+  }
+  return file;
+}
+
+JoinedTag Config(std::uint8_t type, const std::string& data, std::int64_t time) {
+  JoinedTag tag;
+  tag.type = type;
+  tag.time = time;
+  tag.data = data;
+  tag.sequenceHeader = true;
+  return tag;
+}
+
+class RecordingOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("recording_output_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  OutputPlan Plan(std::optional<std::chrono::milliseconds> segmentTime,
+                  std::optional<std::uint64_t> segmentSize = std::nullopt) {
+    OutputPlan plan;
+    plan.nameTemplate = (dir_ / "{room}.flv").string();
+    plan.room = "100100";
+    plan.quality = "hd";
+    plan.segmentTime = segmentTime;
+    plan.segmentSize = segmentSize;
+    return plan;
+  }
+
+  // Video every 40 ms from `from` to `to`, a key frame each `keyEvery` frames, and audio 10 ms
+  // after each video frame; with `video` false, audio alone every 40 ms.
+  static void Frames(RecordingOutput& output, std::int64_t from, std::int64_t to, int keyEvery,
+                     bool video = true) {
+    int index = 0;
+    for (std::int64_t time = from; time < to; time += 40, ++index) {
+      if (video) {
+        const bool key = index % keyEvery == 0;
+        const std::string data = support::AvcFrame(key, "v" + std::to_string(time));
+        JoinedTag tag;
+        tag.type = 9;
+        tag.time = time;
+        tag.data = data;
+        tag.keyFrame = key;
+        ASSERT_TRUE(output.WriteTag(tag));
+      }
+      const std::string audio = support::AacFrame("a" + std::to_string(time));
+      JoinedTag tag;
+      tag.type = 8;
+      tag.time = video ? time + 10 : time;
+      tag.data = audio;
+      ASSERT_TRUE(output.WriteTag(tag));
+    }
+  }
+
+  // Every file stands alone: metadata, configurations at 0, then a key frame at 0.
+  static void ExpectStandsAlone(const RecordedFile& file, const std::string& videoConfig) {
+    ASSERT_GE(file.tags.size(), 4u);
+    EXPECT_EQ(file.bytes.substr(0, 13), support::FlvHeader());
+    EXPECT_EQ(file.tags[0].type, 18);
+    ASSERT_TRUE(file.metadata.has_value());
+    EXPECT_EQ(file.tags[1].data, support::AacSequenceHeader("\x12\x10"));
+    EXPECT_EQ(file.tags[2].data, support::AvcSequenceHeader(videoConfig));
+    EXPECT_EQ(file.tags[3].type, 9);
+    EXPECT_TRUE(flv::IsVideoKeyFrame(file.tags[3].data));
+    EXPECT_EQ(file.tags[3].timestamp, 0u);
+  }
+
+  // The metadata's key frames are the file's key frame tags, by time and position; its size is
+  // the file's and its duration runs to one frame past the last.
+  static void ExpectMetadataMatches(const RecordedFile& file) {
+    std::vector<double> times;
+    std::vector<double> positions;
+    std::uint32_t last = 0;
+    for (const FileTag& tag : file.tags) {
+      if (tag.type == 9 && flv::IsVideoKeyFrame(tag.data) && !flv::IsSequenceHeader(9, tag.data)) {
+        times.push_back(tag.timestamp / 1000.0);
+        positions.push_back(static_cast<double>(tag.position));
+      }
+      if (tag.type == 8 || tag.type == 9) last = std::max(last, tag.timestamp);
+    }
+    EXPECT_EQ(file.keyTimes, times);
+    EXPECT_EQ(file.keyPositions, positions);
+    EXPECT_EQ(file.Number("filesize"), static_cast<double>(file.bytes.size()));
+    EXPECT_DOUBLE_EQ(file.Number("duration"), (last + 40) / 1000.0);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RecordingOutputTest, OneFileWithItsLengthFilledIn) {
+  RecordingOutput output(Plan(std::nullopt));
+  ASSERT_TRUE(output.Good()) << output.Error();
+  const std::string meta = support::OnMetaData();
+  JoinedTag streamMeta;
+  streamMeta.type = 18;
+  streamMeta.data = meta;
+  ASSERT_TRUE(output.WriteTag(streamMeta));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  Frames(output, 0, 3000, 25);
+  EXPECT_TRUE(output.Finish());
+  EXPECT_TRUE(output.Good());
+  ASSERT_EQ(output.FinishedFiles(), std::vector<fs::path>{dir_ / "100100.flv"});
+  const RecordedFile file = ReadBack(dir_ / "100100.flv");
+  ASSERT_EQ(file.tags.size(), 1u + 2 + 75 * 2) << "the stream's metadata is the file's own";
+  EXPECT_EQ(file.tags[1].data, support::AvcSequenceHeader("640"));
+  ExpectMetadataMatches(file);
+  EXPECT_EQ(file.keyTimes, (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(output.Bytes(), file.bytes.size());
+}
+
+TEST_F(RecordingOutputTest, SegmentsByTimeEndAtTheFirstKeyFramePastTheLength) {
+  RecordingOutput output(Plan(std::chrono::milliseconds(1000)));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  Frames(output, 0, 3500, 10);  // key frames every 400 ms
+  output.Finish();
+  // Key frames at 0, 400, 800, 1200, ...: segments begin at 0, 1200, 2400.
+  const std::vector<fs::path> expected = {dir_ / "100100-001.flv", dir_ / "100100-002.flv",
+                                          dir_ / "100100-003.flv"};
+  ASSERT_EQ(output.FinishedFiles(), expected);
+  std::uint64_t total = 0;
+  std::size_t frames = 0;
+  for (const fs::path& path : expected) {
+    SCOPED_TRACE(path);
+    const RecordedFile file = ReadBack(path);
+    ExpectStandsAlone(file, "640");
+    ExpectMetadataMatches(file);
+    total += file.bytes.size();
+    frames += file.tags.size() - 3;
+  }
+  EXPECT_EQ(frames, 88u * 2) << "every frame in one of them";
+  EXPECT_EQ(output.Bytes(), total);
+  // Audio 10 ms after video: the last frame of the first segment is the audio at 1170 ms.
+  EXPECT_DOUBLE_EQ(ReadBack(expected[0]).Number("duration"), 1.21);
+  EXPECT_FALSE(fs::exists(dir_ / "100100-004.flv"));
+}
+
+TEST_F(RecordingOutputTest, SegmentsBySize) {
+  RecordingOutput output(Plan(std::nullopt, 20'000));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  Frames(output, 0, 20000, 25);
+  output.Finish();
+  ASSERT_GE(output.FinishedFiles().size(), 2u);
+  for (const fs::path& path : output.FinishedFiles()) {
+    SCOPED_TRACE(path);
+    const RecordedFile file = ReadBack(path);
+    ExpectStandsAlone(file, "640");
+    ExpectMetadataMatches(file);
+    // Past the size it goes on to the next key frame: at most a second of frames more.
+    EXPECT_LT(file.bytes.size(), 20'000u + 25 * 2 * 40);
+  }
+}
+
+TEST_F(RecordingOutputTest, AChangedConfigurationBeginsASegment) {
+  RecordingOutput output(Plan(std::chrono::milliseconds(60'000)));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  Frames(output, 0, 1000, 10);
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("1280"), 1000)));
+  Frames(output, 1040, 2000, 10);
+  output.Finish();
+  ASSERT_EQ(output.FinishedFiles().size(), 2u);
+  ExpectStandsAlone(ReadBack(output.FinishedFiles()[1]), "1280");
+}
+
+TEST_F(RecordingOutputTest, AudioAloneIsCutAtTheNextTag) {
+  RecordingOutput output(Plan(std::chrono::milliseconds(1000)));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  Frames(output, 0, 2500, 1, false);
+  output.Finish();
+  ASSERT_EQ(output.FinishedFiles().size(), 3u);
+  const RecordedFile second = ReadBack(output.FinishedFiles()[1]);
+  ASSERT_GE(second.tags.size(), 3u);
+  EXPECT_EQ(second.tags[1].data, support::AacSequenceHeader("\x12\x10"));
+  EXPECT_EQ(second.tags[2].timestamp, 0u);
+  EXPECT_EQ(second.tags.size(), 2u + 25) << "one second of audio frames";
+}
+
+TEST_F(RecordingOutputTest, AFileWithoutFramesIsNotKept) {
+  RecordingOutput output(Plan(std::nullopt));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  EXPECT_FALSE(output.HasTags());
+  EXPECT_FALSE(output.Finish());
+  EXPECT_TRUE(output.Good());
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace
+}  // namespace quillane
