@@ -10,6 +10,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # (GCC bug 105329); the warning has no true positives in this code base.
   target_compile_options(quillane_options INTERFACE -Wno-restrict)
 endif()
+if(WIN32)
+  # Windows programs carry the C and C++ runtimes and the threads library, so that they need no
+  # MinGW DLL beside them; the window, whose Qt DLLs share one C++ runtime with it, sets
+  # QUILLANE_SHARED_RUNTIME on its target instead.
+  target_link_options(quillane_options INTERFACE
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:QUILLANE_SHARED_RUNTIME>>>:-static>")
+endif()
 if(QUILLANE_WERROR)
   target_compile_options(quillane_options INTERFACE -Werror)
 endif()
@@ -24,8 +31,9 @@ if(QUILLANE_BUILD_FUZZERS)
   target_compile_options(quillane_options INTERFACE ${_fuzz})
   target_link_options(quillane_options INTERFACE -fsanitize=address,undefined)
 endif()
-if(NOT QUILLANE_SANITIZE AND NOT QUILLANE_BUILD_FUZZERS)
-  # Optimised builds (the package's among them) get the hardening Debian gives its own packages:
+if(NOT QUILLANE_SANITIZE AND NOT QUILLANE_BUILD_FUZZERS AND NOT WIN32)
+  # Optimised builds (the package's among them) get the hardening Debian gives its own packages
+  # (Windows programs get ASLR and DEP from MinGW's linker by default):
   # checked libc calls, stack protection and a read-only GOT. _FORTIFY_SOURCE needs the
   # optimiser, so debug builds go without it.
   set(_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")

@@ -83,13 +83,15 @@ std::string KeyText(EVP_PKEY* key) {
   return BioText(bio.get());
 }
 
-// "IP:127.0.0.1,DNS:localhost": the subjectAltName value that names exactly these hosts.
+// "IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost": the subjectAltName value that names exactly these
+// hosts. An address is named as a DNS name too: libcurl over Windows' Schannel (the Windows
+// build's, tested under Wine) compares the host with the DNS names alone.
 std::string AlternativeNames(const std::vector<std::string>& hostNames) {
   std::string names;
   for (const std::string& host : hostNames) {
     in_addr address{};
     const bool ip = ::inet_pton(AF_INET, host.c_str(), &address) == 1;
-    names += (names.empty() ? "" : ",") + std::string(ip ? "IP:" : "DNS:") + host;
+    names += (names.empty() ? "" : ",") + std::string(ip ? "IP:" + host + ",DNS:" : "DNS:") + host;
   }
   return names;
 }

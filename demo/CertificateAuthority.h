@@ -30,7 +30,8 @@ class CertificateAuthority {
   const std::string& Pem() const { return pem_; }
 
   // A server certificate and its fresh key, valid for exactly these host names (an IPv4 address
-  // becomes an IP entry, anything else a DNS entry). Throws std::runtime_error on failure.
+  // becomes an IP entry and a DNS entry of the same text, anything else a DNS entry). Throws
+  // std::runtime_error on failure.
   CertificatePem Issue(const std::vector<std::string>& hostNames) const;
 
  private:

@@ -19,6 +19,10 @@ packages=(
   librsvg2-bin
   desktop-file-utils appstream groff-base
   dpkg-dev file
+  # The Windows build: Debian's MinGW-w64 (posix threads, for std::thread) and its tools, Wine
+  # to run the Windows tests and programs, NSIS for the installer, GoogleTest's sources to build
+  # for Windows; the libraries come from Debian's source packages (dpkg-dev unpacks them).
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis googletest
 )
 
 missing=()

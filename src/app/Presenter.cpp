@@ -20,12 +20,13 @@ void ReplaceRows(WindowOperations& window, ListView list, const std::array<Colum
 
 // A replaying or offline room shows its message and leaves the rows of the last lookup; any other
 // page replaces them, with none when nothing could be read.
-void PresentRoom(WindowOperations& window, const RoomResult& result) {
+void PresentRoom(ProgramState& state, WindowOperations& window, const RoomResult& result) {
   if (const auto message = MessageOf(result)) {
     window.ShowMessage(*message);
     return;
   }
   ReplaceRows(window, ListView::Sources, kSourceColumns, result.rows);
+  state.sourceRoom = result.room;
 }
 
 // A repeated load starts from empty lists and an empty combo box, so that every combo position
@@ -61,7 +62,7 @@ void PresentLivePage(ProgramState& state, WindowOperations& window,
 
 void PresentResult(ProgramState& state, WindowOperations& window, const WorkResult& result) {
   if (const auto* room = std::get_if<RoomResult>(&result)) {
-    PresentRoom(window, *room);
+    PresentRoom(state, window, *room);
   } else if (const auto* categories = std::get_if<CategoryResult>(&result)) {
     PresentCategories(state, window, *categories);
   } else {

@@ -14,6 +14,7 @@ struct ProgramState {
   std::vector<Text> categoryNames;  // element k-1 is category k's name
   std::int32_t totalPages = 0;
   std::int32_t currentPage = 0;
+  Text sourceRoom;  // the room whose stream addresses 源地址 lists
 };
 
 // The origin compiled in through QUILLANE_SITE_ORIGIN.

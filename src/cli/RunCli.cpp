@@ -14,6 +14,7 @@
 #include "cli/RecordCommand.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
+#include "platform/ProgramSearch.h"
 #include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
 
@@ -70,7 +71,10 @@ int Play(const CliCommand& command, const CliContext& context, const Text& addre
   } else if (const auto found = FindDefaultPlayer(context.path)) {
     words = {*found};
   } else {
-    err << "quillane-cli: no player found (mpv, vlc, ffplay); name one with --player\n";
+    std::string names;
+    for (const std::string_view name : platform::DefaultPlayerNames())
+      names += (names.empty() ? "" : ", ") + std::string(name);
+    err << "quillane-cli: no player found (" << names << "); name one with --player\n";
     return kExitPlayer;
   }
   const PlayerRun run = RunPlayer(words, GbkToUtf8(address), context.path);

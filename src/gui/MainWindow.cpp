@@ -142,6 +142,14 @@ void MainWindow::CreateControls() {
   // area whatever height a window manager's frame takes.
   statusLine_ = makeLabel(new QLabel(this), {"状态栏", "", QRect(8, 240, 348, 32), grey, 0});
   statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  // The strip under 源地址: the recording's line, and its 停止 while it runs.
+  recordingLine_ = makeLabel(new QLabel(this), {"录制状态", "", QRect(8, 466, 500, 24), black, 0});
+  recordingLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  stopRecording_ = new QPushButton(Chinese("停止"), this);
+  stopRecording_->setObjectName(Chinese("停止录制"));
+  stopRecording_->setGeometry(512, 464, 80, 28);
+  stopRecording_->hide();
 }
 
 void MainWindow::ConnectEvents() {
@@ -166,6 +174,9 @@ void MainWindow::ConnectEvents() {
   connect(sources_, &ReportView::copyPressed, this,
           [this] { Deliver(WindowEvent::SourceCopyPressed); });
   connect(sources_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowSourceMenu);
+  connect(stopRecording_, &QPushButton::clicked, this, [this] {
+    if (stopRecordingHandler_) stopRecordingHandler_();
+  });
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   cancel->setContext(Qt::WindowShortcut);
   connect(cancel, &QShortcut::activated, this, [this] {
@@ -203,11 +214,41 @@ void MainWindow::ShowSourceMenu(const QPoint& place) {
       if (playHandler_) playHandler_();
     });
   }
+  if (recording_) {
+    menu->addAction(Chinese("停止录制"), this, [this] {
+      if (stopRecordingHandler_) stopRecordingHandler_();
+    });
+  } else if (index.isValid()) {
+    menu->addAction(Chinese("录制…"), this, [this] {
+      if (recordHandler_) recordHandler_();
+    });
+  }
   menu->popup(sources_->viewport()->mapToGlobal(place));
 }
 
 void MainWindow::SetCloseHandler(Handler handler) {
   closeHandler_ = std::move(handler);
+}
+
+void MainWindow::SetCloseGuard(std::function<bool()> guard) {
+  closeGuard_ = std::move(guard);
+}
+
+void MainWindow::SetRecordHandler(Handler handler) {
+  recordHandler_ = std::move(handler);
+}
+
+void MainWindow::SetStopRecordingHandler(Handler handler) {
+  stopRecordingHandler_ = std::move(handler);
+}
+
+void MainWindow::SetRecording(bool recording) {
+  recording_ = recording;
+  stopRecording_->setVisible(recording);
+}
+
+void MainWindow::SetRecordingLine(const Text& text) {
+  recordingLine_->setText(ToQString(text));
 }
 
 void MainWindow::Deliver(WindowEvent event) {
@@ -232,6 +273,10 @@ void MainWindow::SetStatusText(const Text& text) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closeGuard_ && !closeGuard_()) {
+    event->ignore();
+    return;
+  }
   if (closeHandler_) closeHandler_();
   QWidget::closeEvent(event);
 }

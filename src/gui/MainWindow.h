@@ -24,9 +24,11 @@ class MainWindow : public QWidget, public WindowOperations {
   using EventHandler = std::function<void(WindowEvent)>;
   using Handler = std::function<void()>;
 
-  // The outer size (frame included) and place on the screen.
+  // The outer size (frame included) and place on the screen: 505 high for the lists and
+  // their controls, and a strip under 源地址 for the recording's line and buttons.
   static constexpr int kOuterWidth = 619;
-  static constexpr int kOuterHeight = 505;
+  static constexpr int kStripHeight = 32;
+  static constexpr int kOuterHeight = 505 + kStripHeight;
   static constexpr int kLeft = 50;
   static constexpr int kTop = 50;
 
@@ -41,6 +43,17 @@ class MainWindow : public QWidget, public WindowOperations {
   void SetPlayHandler(Handler handler);
   // The window is closing: runs before it closes.
   void SetCloseHandler(Handler handler);
+  // Asked before the window closes; false keeps it open.
+  void SetCloseGuard(std::function<bool()> guard);
+  // 录制… and 停止录制 of 源地址's menu, and the strip's 停止.
+  void SetRecordHandler(Handler handler);
+  void SetStopRecordingHandler(Handler handler);
+
+  // While a recording runs: the strip's 停止 shows, and the menu offers 停止录制 for 录制….
+  void SetRecording(bool recording);
+  bool Recording() const { return recording_; }
+  // The strip's line under 源地址.
+  void SetRecordingLine(const Text& text);
 
   // While network work runs: the controls that start network work are greyed and a wait cursor
   // shows; everything else keeps working.
@@ -79,7 +92,13 @@ class MainWindow : public QWidget, public WindowOperations {
   Handler cancelHandler_;
   Handler playHandler_;
   Handler closeHandler_;
+  std::function<bool()> closeGuard_;
+  Handler recordHandler_;
+  Handler stopRecordingHandler_;
   bool busy_ = false;
+  bool recording_ = false;
+  QLabel* recordingLine_ = nullptr;
+  QPushButton* stopRecording_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLineEdit* roomEdit_ = nullptr;
   QPushButton* roomButton_ = nullptr;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/ProgramState.h"
+#include "platform/Display.h"
 #include "text/CodePage.h"
 
 namespace quillane {
@@ -99,8 +100,8 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
     line.error = line.options.error;
     return line;
   }
-  if (!displayNamed && !IsSet(environment, "DISPLAY") && !IsSet(environment, "WAYLAND_DISPLAY") &&
-      !IsSet(environment, "QT_QPA_PLATFORM")) {
+  if (platform::DisplayComesFromEnvironment() && !displayNamed && !IsSet(environment, "DISPLAY") &&
+      !IsSet(environment, "WAYLAND_DISPLAY") && !IsSet(environment, "QT_QPA_PLATFORM")) {
     line.start = WindowStart::NoDisplay;
   }
   return line;

@@ -17,6 +17,7 @@ WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Cl
   window_.SetCancelHandler([this] { OnCancel(); });
   window_.SetPlayHandler([this] { OnPlay(); });
   window_.SetCloseHandler([this] { worker_.Stop(); });
+  window_.SetCloseGuard([this] { return recorder_.MayClose(); });
 }
 
 WindowSession::~WindowSession() {
@@ -25,6 +26,7 @@ WindowSession::~WindowSession() {
   window_.SetCancelHandler(nullptr);
   window_.SetPlayHandler(nullptr);
   window_.SetCloseHandler(nullptr);
+  window_.SetCloseGuard(nullptr);
   window_.SetBusy(false);
 }
 

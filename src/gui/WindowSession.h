@@ -14,6 +14,7 @@
 #include "app/ProgramState.h"
 #include "gui/MainWindow.h"
 #include "gui/NetworkWorker.h"
+#include "gui/WindowRecorder.h"
 #include "http/ConnectionSettings.h"
 
 namespace quillane {
@@ -34,6 +35,7 @@ class WindowSession {
 
   bool Busy() const { return worker_.Running(); }
   const ProgramState& State() const { return state_; }
+  WindowRecorder& Recorder() { return recorder_; }
 
  private:
   void OnEvent(WindowEvent event);
@@ -47,6 +49,7 @@ class WindowSession {
   ConnectionSettings settings_;
   Clock clock_;
   NetworkWorker worker_;
+  WindowRecorder recorder_{window_, state_, settings_};
   std::chrono::steady_clock::time_point started_{};
 };
 

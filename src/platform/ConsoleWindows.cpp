@@ -32,7 +32,10 @@ class StandardHandleBuffer : public std::streambuf {
   explicit StandardHandleBuffer(DWORD which) : which_(which) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
   }
-  ~StandardHandleBuffer() override { Drain(); }
+  // What is left goes out as it is, an incomplete character too.
+  ~StandardHandleBuffer() override {
+    Write(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
+  }
   StandardHandleBuffer(const StandardHandleBuffer&) = delete;
   StandardHandleBuffer& operator=(const StandardHandleBuffer&) = delete;
 

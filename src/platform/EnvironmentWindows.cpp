@@ -1,3 +1,5 @@
+#include <windows.h>
+// After windows.h:
 #include <shellapi.h>
 
 #include "platform/Environment.h"
@@ -18,6 +20,8 @@ std::vector<std::string> ProgramArguments(int, char*[]) {
 
 std::optional<std::string> EnvironmentValue(const char* name) {
   const std::wstring wideName = Widen(name);
+  // An empty value also gives 0: only the error code tells it from a missing one.
+  SetLastError(ERROR_SUCCESS);
   const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
   if (size == 0) {
     if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;

@@ -13,7 +13,8 @@ struct FileOutcome {
   std::string reason;  // when not done: why, for a person
 };
 
-// Renames `from` to `to` (UTF-8 names, the same volume), replacing a file already at `to`.
-FileOutcome ReplaceFile(std::string_view from, std::string_view to);
+// Renames `from` to `to` (UTF-8 names, the same volume), over a file already at `to`. (Not
+// "ReplaceFile": windows.h makes that name a macro.)
+FileOutcome RenameOver(std::string_view from, std::string_view to);
 
 }  // namespace quillane::platform

@@ -6,7 +6,7 @@
 
 namespace quillane::platform {
 
-FileOutcome ReplaceFile(std::string_view from, std::string_view to) {
+FileOutcome RenameOver(std::string_view from, std::string_view to) {
   if (std::rename(std::string(from).c_str(), std::string(to).c_str()) == 0) return {true, {}};
   return {false, std::strerror(errno)};
 }

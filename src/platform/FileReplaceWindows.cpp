@@ -3,7 +3,7 @@
 
 namespace quillane::platform {
 
-FileOutcome ReplaceFile(std::string_view from, std::string_view to) {
+FileOutcome RenameOver(std::string_view from, std::string_view to) {
   if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return {true, {}};

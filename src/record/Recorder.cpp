@@ -1,8 +1,11 @@
 #include "record/Recorder.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "http/TransferCancel.h"
 #include "record/FlvFormat.h"
 
 namespace quillane {
@@ -27,6 +30,44 @@ const StreamRow& RowFor(const std::vector<StreamRow>& rows, const Text& quality)
 std::chrono::milliseconds Since(Clock::time_point then) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then);
 }
+
+// While it lives, a stop request also abandons the transfer under way on the thread that made it
+// (a lookup that waits for a slow server, too), rather than only the stream between its pieces.
+// The flag may be set from a signal handler, so it is watched rather than waited on.
+class StopWatch {
+ public:
+  explicit StopWatch(const std::atomic<bool>* stop) : scope_(cancel_) {
+    if (stop == nullptr) return;
+    watcher_ = std::thread([this, stop] {
+      std::unique_lock lock(mutex_);
+      while (!done_) {
+        if (stop->load()) {
+          cancel_.Cancel();
+          return;
+        }
+        ended_.wait_for(lock, kStopCheckEvery);
+      }
+    });
+  }
+  ~StopWatch() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    if (watcher_.joinable()) watcher_.join();
+  }
+  StopWatch(const StopWatch&) = delete;
+  StopWatch& operator=(const StopWatch&) = delete;
+
+ private:
+  CancelSource cancel_;
+  CancelScope scope_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread watcher_;
+};
 
 }  // namespace
 
@@ -92,6 +133,7 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
   onEvent_ = &onEvent;
   onProgress_ = &onProgress;
   if (!output_.Good()) return Finish(RecordingEnd::WriteFailed, output_.Error());
+  const StopWatch watch(stop);
   for (int connection = 1;; ++connection) {
     if (onEvent) onEvent(StreamConnecting{source_.address, source_.quality, connection});
     const Clock::time_point started = Clock::now();
@@ -200,6 +242,7 @@ RecordingResult Recorder::Finish(RecordingEnd end, std::string reason) {
     output_.Discard();
   }
   if (result.end == RecordingEnd::WriteFailed) result.reason = output_.Error();
+  result.files = output_.FinishedFiles();
   result.progress = Progress();
   ReportProgress(true);
   return result;

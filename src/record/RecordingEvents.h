@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "http/FetchFailure.h"
 #include "text/Text.h"
@@ -68,6 +70,7 @@ struct RecordingResult {
   Text address;                         // the last stream address
   RecordingProgress progress;
   bool kept = false;  // something was recorded and the file is finished under its name
+  std::vector<std::filesystem::path> files;  // the files finished under their names, in order
 };
 
 }  // namespace quillane

@@ -33,6 +33,7 @@ enum class RoomReadProblem {
 };
 
 struct RoomResult {
+  Text room;                            // the room looked up (the default room for the empty text)
   Text address;                         // the room page's address
   std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
   BroadcastOutcome outcome = BroadcastOutcome::Streams;

@@ -14,7 +14,9 @@ Text DefaultRoom() {
 RoomResult ResolveRoom(const ConnectionSettings& settings, const Text& roomText) {
   const Text room = roomText.empty() ? DefaultRoom() : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
-  return FetchAndRead(settings.origin + "/" + room, settings, ReadRoomPage);
+  RoomResult result = FetchAndRead(settings.origin + "/" + room, settings, ReadRoomPage);
+  result.room = room;
+  return result;
 }
 
 RoomResult ReadRoomPage(Text page) {

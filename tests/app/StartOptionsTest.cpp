@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/ProgramState.h"
 #include "app/StartOptions.h"
+#include "platform/FileOpen.h"
+#include "platform/Utf8Path.h"
 
 namespace quillane {
 namespace {
@@ -51,6 +54,19 @@ TEST_F(StartOptionsTest, RefusesMissingValuesPlainHttpAndUnreadableFiles) {
     SCOPED_TRACE(testing::PrintToString(args));
     EXPECT_FALSE(ParseStartOptions(args).error.empty());
   }
+}
+
+// The command line is UTF-8; on Windows a narrow file call would read the name in the ANSI code
+// page and miss the file.
+TEST_F(StartOptionsTest, ACaFileWithAChineseNameIsRead) {
+  const std::string folder = testing::TempDir() + "证书 目录";
+  const std::string pem = folder + "/根证书.pem";
+  std::filesystem::create_directories(platform::PathFromUtf8(folder));
+  ASSERT_TRUE(platform::OpenFile(pem, "wb"));
+  const StartOptions options = ParseStartOptions({"--ca-file", pem});
+  EXPECT_EQ(options.error, "");
+  EXPECT_EQ(options.caFile, pem);
+  std::filesystem::remove_all(platform::PathFromUtf8(folder));
 }
 
 TEST_F(StartOptionsTest, ReadsTheLeadingOptionsAndKeepsTheRest) {

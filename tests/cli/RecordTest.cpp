@@ -21,6 +21,7 @@
 #include "FlvTags.h"
 #include "cli/RunCli.h"
 #include "support/LocalSite.h"
+#include "support/Prober.h"
 #include "support/ProgramRun.h"
 #include "support/ServedPages.h"
 
@@ -37,28 +38,8 @@ struct CliRun {
   std::string err;
 };
 
-// What ffprobe says of a file: its format, the kinds of its streams, its duration in seconds.
-struct Probe {
-  bool ran = false;
-  std::string format;
-  std::vector<std::string> streams;
-  double duration = -1;
-};
-
-Probe ProbeFile(const fs::path& file) {
-  const support::ProgramRun run = support::RunFromPath(
-      {"ffprobe", "-v", "error", "-show_entries", "format=format_name,duration:stream=codec_type",
-       "-of", "default=noprint_wrappers=1", file.string()});
-  Probe probe;
-  probe.ran = run.started && run.exitStatus == 0;
-  std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("format_name=", 0) == 0) probe.format = line.substr(12);
-    if (line.rfind("codec_type=", 0) == 0) probe.streams.push_back(line.substr(11));
-    if (line.rfind("duration=", 0) == 0) probe.duration = std::atof(line.substr(9).c_str());
-  }
-  return probe;
-}
+using support::Probe;
+using support::ProbeFile;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

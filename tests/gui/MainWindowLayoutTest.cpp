@@ -20,7 +20,8 @@ using MainWindowLayout = WindowFixture;
 
 TEST_F(MainWindowLayout, CaptionOuterSizeAndPlace) {
   EXPECT_EQ(window_->windowTitle(), U("Quillane     By：Tevlar"));
-  EXPECT_EQ(window_->frameGeometry(), QRect(50, 50, 619, 505));
+  // 505 high for the lists and their controls, 32 more for the recording strip under 源地址.
+  EXPECT_EQ(window_->frameGeometry(), QRect(50, 50, 619, 505 + 32));
 }
 
 enum class Kind { Label, PressLabel, Edit, Button, Combo, Report };
@@ -50,6 +51,8 @@ TEST_F(MainWindowLayout, EveryControlHasItsKindPlaceAndText) {
       {"源地址", Kind::Report, {5, 275, 603, 186}, ""},
       // The status line, in the strip left of 上一页 between the two lists.
       {"状态栏", Kind::Label, {8, 240, 348, 32}, ""},
+      // The recording's line, in the strip under 源地址 (its 停止 shows only while it records).
+      {"录制状态", Kind::Label, {8, 466, 500, 24}, ""},
   };
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,8 +25,9 @@ class SourceMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     window_ = std::make_unique<MainWindow>();
-    session_ = std::make_unique<WindowSession>(*window_,
-                                               ConnectionSettings{.origin = "https://127.0.0.1:1"});
+    ConnectionSettings settings;
+    settings.origin = "https://127.0.0.1:1";
+    session_ = std::make_unique<WindowSession>(*window_, settings);
     window_->show();
     dir_ = std::filesystem::path(testing::TempDir()) /
            ("source_menu_" + std::to_string(getpid()) + "_" +
@@ -125,7 +126,8 @@ class SourceMenu : public ::testing::Test {
 TEST_F(SourceMenu, OnARowItCopiesOneOrEveryRowOnTheEmptyAreaEveryRow) {
   Fill({{"蓝光4M", "https://a.example/1.flv?k=1"},
         {"超清", "https://a.example/1.flv?k=1&ratio=2000"}});
-  EXPECT_EQ(OpenMenu(RowPoint(1)), (QStringList{U("复制地址"), U("复制全部"), U("用播放器播放")}));
+  EXPECT_EQ(OpenMenu(RowPoint(1)),
+            (QStringList{U("复制地址"), U("复制全部"), U("用播放器播放"), U("录制…")}));
   EXPECT_EQ(Sources()->SelectedRow(), 1) << "the row under the pointer is the one acted on";
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   Choose("复制地址");

@@ -52,20 +52,20 @@ TEST_F(Files, ReplacingPutsTheNewFileInTheOldOnesPlace) {
     SCOPED_TRACE(to);
     Write(At(from), "new");
     Write(At(to), "old and longer");
-    const FileOutcome outcome = ReplaceFile(At(from), At(to));
+    const FileOutcome outcome = RenameOver(At(from), At(to));
     EXPECT_TRUE(outcome.done) << outcome.reason;
     EXPECT_EQ(Read(At(to)), "new");
     EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(At(from))));
     // And where nothing was in the way.
     Write(At(from), "second");
     std::filesystem::remove(PathFromUtf8(At(to)));
-    EXPECT_TRUE(ReplaceFile(At(from), At(to)).done);
+    EXPECT_TRUE(RenameOver(At(from), At(to)).done);
     EXPECT_EQ(Read(At(to)), "second");
   }
 }
 
 TEST_F(Files, ReplacingFromAMissingFileSaysWhy) {
-  const FileOutcome outcome = ReplaceFile(At("gone.part"), At("target.flv"));
+  const FileOutcome outcome = RenameOver(At("gone.part"), At("target.flv"));
   EXPECT_FALSE(outcome.done);
   EXPECT_FALSE(outcome.reason.empty());
   EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(At("target.flv"))));

@@ -15,7 +15,7 @@ class UnderLocale : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     previous_ = std::setlocale(LC_ALL, nullptr);
-    // scripts/install-deps.sh generates these locales.
+    // scripts/install-deps.sh generates these locales; Windows has its own.
     ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr) << GetParam() << " is not installed";
   }
   void TearDown() override { std::setlocale(LC_ALL, previous_.c_str()); }
@@ -34,8 +34,14 @@ TEST_P(UnderLocale, NumbersAndCaseIgnoreIt) {
   EXPECT_EQ(Find("xIy", "i", 1, true), 2);
 }
 
+#ifdef _WIN32
+// Windows' C runtime names its locales by language and country (and code page).
+INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale,
+                         ::testing::Values("C", "German_Germany.1252", "Turkish_Turkey.1254"));
+#else
 INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale,
                          ::testing::Values("C", "de_DE.UTF-8", "tr_TR.UTF-8", "C.UTF-8"));
+#endif
 
 }  // namespace
 }  // namespace quillane::text

@@ -109,7 +109,11 @@ void SetTls(OptionSetter& options, const TransferPlan& plan, const std::string& 
   options.Set(CURLOPT_SSL_VERIFYHOST, 2L);
   if (!caFile.empty()) {
     options.Set(CURLOPT_CAINFO, caFile.c_str());
-    options.Set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    // The file alone, without the library's default folder; a TLS library that has no CA
+    // folder at all (Windows' Schannel) refuses the option as not built in.
+    const CURLcode noPath =
+        curl_easy_setopt(options.Handle(), CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    if (noPath != CURLE_NOT_BUILT_IN) options.Check(CURLOPT_CAPATH, noPath);
   }
 }
 

@@ -1,0 +1,104 @@
+#include "app/WindowRecording.h"
+
+#include <cstdio>
+
+#include "app/ListLayout.h"
+#include "app/Player.h"
+#include "record/FileNameTemplate.h"
+#include "text/CodePage.h"
+#include "text/Literals.h"
+#include "text/TextOps.h"
+
+namespace quillane {
+namespace {
+
+Text Size(std::uint64_t bytes) {
+  char text[32];
+  const double value = static_cast<double>(bytes);
+  if (value >= 1e9) {
+    std::snprintf(text, sizeof text, "%.2f GB", value / 1e9);
+  } else if (value >= 1e6) {
+    std::snprintf(text, sizeof text, "%.2f MB", value / 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f kB", value / 1e3);
+  }
+  return text;
+}
+
+Text StreamTime(std::chrono::milliseconds time) {
+  const long long seconds = time.count() / 1000;
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
+Text EndReason(RecordingEnd end) {
+  switch (end) {
+    case RecordingEnd::Stopped:
+      return Cp936("已停止");
+    case RecordingEnd::DurationReached:
+      return Cp936("已到时长");
+    case RecordingEnd::StreamEnded:
+      return Cp936("直播流已结束");
+    case RecordingEnd::RoomOffline:
+      return Cp936("房间已下播");
+    case RecordingEnd::GaveUp:
+      return Cp936("多次重连失败");
+    case RecordingEnd::StreamFailed:
+      return Cp936("下载失败");
+    case RecordingEnd::Unreadable:
+      return Cp936("直播流不是 FLV");
+    case RecordingEnd::WriteFailed:
+      return Cp936("文件无法写入");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<RecordingRequest> RecordingToStart(const ProgramState& state,
+                                                 WindowOperations& window) {
+  const int row = window.SelectedRow(ListView::Sources);
+  if (row < 0) return std::nullopt;
+  RecordingRequest request;
+  request.room = state.sourceRoom;
+  request.row.quality =
+      window.CellText(ListView::Sources, row, ColumnOf(kSourceColumns, &StreamRow::quality));
+  request.row.address = window.CellText(ListView::Sources, row, kAddressColumn);
+  if (!IsPlayableAddress(request.row.address)) return std::nullopt;
+  return request;
+}
+
+std::string SuggestedRecordingName(const RecordingRequest& request, const std::tm& start) {
+  NameFields fields;
+  fields.room = GbkToUtf8(request.room);
+  fields.quality = GbkToUtf8(request.row.quality);
+  fields.start = start;
+  return ExpandNameTemplate("{room}-{date}-{time}.flv", fields, false);
+}
+
+Text RecordingLine(const RecordingRequest& request, const RecordingProgress& progress,
+                   bool reconnecting) {
+  Text line = Cp936("录制中  ") + request.room + "  " + request.row.quality + "  " +
+              Size(progress.bytes) + "  " + StreamTime(progress.streamTime) + Cp936("  重连 ") +
+              text::IntegerToText(progress.reconnections) + Cp936(" 次");
+  if (reconnecting) line += Cp936("，重连中…");
+  return line;
+}
+
+Text RecordingEndLine(const RecordingResult& result, const std::string& file) {
+  Text line = Cp936("录制已结束（") + EndReason(result.end) + Cp936("）");
+  if (!file.empty()) {
+    line += Cp936("：") + Utf8ToGbk(file);
+  } else {
+    line += Cp936("，没有录到内容");
+  }
+  return line;
+}
+
+}  // namespace quillane

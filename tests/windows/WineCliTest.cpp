@@ -1,0 +1,286 @@
+// The Windows console front end (quillane-cli.exe, cross-built) under Wine against this build's
+// local site: the lines and JSON in UTF-8, the exit statuses, and a recording into a file with a
+// Chinese name that a prober reads. Wine's Schannel checks nothing without a CA file (Windows
+// uses its own store), so every run names one.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CertificateAuthority.h"
+#include "DemoClip.h"
+#include "DemoSite.h"
+#include "DirectoryPages.h"
+#include "FlvTags.h"
+#include "PlayerConfig.h"
+#include "SiteContent.h"
+#include "support/LocalSite.h"
+#include "support/ProgramRun.h"
+#include "support/ServedPages.h"
+
+extern char** environ;
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WineRun {
+  int status = -1;  // -1 when wine did not start or did not end by itself
+  std::string out;
+  std::string err;
+};
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `wine quillane-cli.exe ARGS...`, stdout on a pipe and stderr into a file.
+WineRun RunWineCli(const std::vector<std::string>& args, const fs::path& errFile) {
+  WineRun run;
+  int ends[2];
+  if (pipe(ends) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> words = {"wine", QUILLANE_WINDOWS_CLI};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, "wine", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  if (error == 0) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(ends[0], buffer, sizeof buffer)) > 0)
+      run.out.append(buffer, static_cast<std::size_t>(got));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  }
+  close(ends[0]);
+  run.err = ReadWhole(errFile);
+  return run;
+}
+
+// What ffprobe says of a file: its format and duration in seconds.
+struct Probe {
+  std::string format;
+  double duration = -1;
+};
+
+Probe ProbeFile(const fs::path& file) {
+  const support::ProgramRun run = support::RunFromPath(
+      {"ffprobe", "-v", "error", "-show_entries", "format=format_name,duration", "-of",
+       "default=noprint_wrappers=1", file.string()});
+  Probe probe;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("format_name=", 0) == 0) probe.format = line.substr(12);
+    if (line.rfind("duration=", 0) == 0) probe.duration = std::stod(line.substr(9));
+  }
+  return probe;
+}
+
+class WineCli : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    // The run's own prefix (made by the test windows_wine_prefix), and nothing of Wine's own
+    // on stderr.
+    setenv("WINEPREFIX", QUILLANE_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    dir_ = fs::path(testing::TempDir()) /
+           ("wine_cli_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    LocalSiteTest::TearDown();
+  }
+
+  // quillane-cli.exe --site ORIGIN --ca-file PEM ARGS...
+  WineRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
+    return RunWineCli(args, dir_ / "stderr.txt");
+  }
+
+  static std::string Base(const char* room) {
+    return demo::ExpectedAlAddress(*demo::FindRoom(room), support::LocalSite().Origin());
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(WineCli, TheRoomsRowsAreUtf8LinesOfQualityTabAddress) {
+  const WineRun run = Cli({"room", "100100"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string base = Base("100100");
+  EXPECT_EQ(run.out,
+            "蓝光4M\t" + base + "\n超清\t" + base + "&ratio=2000\n流畅\t" + base + "&ratio=500\n")
+      << "UTF-8 bytes and bare line feeds on a pipe";
+}
+
+TEST_F(WineCli, JsonCategoriesAndLive) {
+  const WineRun room = Cli({"--json", "room", "100100"});
+  EXPECT_EQ(room.status, 0);
+  EXPECT_EQ(room.out.rfind("{\"room\": \"100100\", \"streams\": [{\"quality\": \"蓝光4M\", ", 0),
+            0u)
+      << room.out;
+
+  const WineRun categories = Cli({"categories"});
+  EXPECT_EQ(categories.status, 0) << categories.err;
+  std::string expected;
+  for (const auto& category : demo::DemoCategories()) {
+    if (category.form != demo::EntryForm::Listed) continue;
+    expected += category.gid + "\t" + category.name + "\n";
+  }
+  expected.replace(expected.find("K-POP 한류 🎵"), std::string("K-POP 한류 🎵").size(), "K-POP ?? ?");
+  EXPECT_EQ(categories.out, expected);
+
+  const WineRun live = Cli({"live", "6"});
+  EXPECT_EQ(live.status, 0) << live.err;
+  std::string rooms = "page 1/1\n";
+  for (const char* number : {"806000", "806001", "806002"}) {
+    const auto listed = demo::ListedRoom(number);
+    ASSERT_TRUE(listed.has_value());
+    rooms += listed->streamer + "\t" + listed->title + "\t" + std::to_string(listed->viewers) +
+             "\t" + number + "\n";
+  }
+  EXPECT_EQ(live.out, rooms);
+
+  const WineRun livePage = Cli({"--json", "live", "1", "3"});
+  EXPECT_EQ(livePage.status, 0);
+  EXPECT_EQ(livePage.out.rfind("{\"page\": 3, \"totalPages\": 3, \"rooms\": [{\"nick\": ", 0), 0u)
+      << livePage.out;
+}
+
+TEST_F(WineCli, ExitStatusesTellWhatHappened) {
+  site().Route("", "/gone", [](const demo::DemoRequest&) {
+    return demo::HtmlResponse(404, "<html>no such room</html>");
+  });
+  const std::string other = (dir_ / "other-ca.pem").string();
+  std::ofstream(other) << demo::CertificateAuthority().Pem();
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string errStart;
+    std::string out;
+  };
+  const std::string ours = site().Origin();
+  const std::vector<Case> cases = {
+      {"usage", {"rooms"}, 2, "quillane-cli: ", ""},
+      {"replaying room", {"room", "200200"}, 1, "信息：房间当前处于重播状态，不能解析流数据\n", ""},
+      {"offline room as JSON",
+       {"--json", "room", "300300"},
+       1,
+       "",
+       "{\"message\": \"房间当前未开播\"}\n"},
+      {"not found",
+       {"--json", "room", "gone"},
+       3,
+       "",
+       "{\"error\": {\"kind\": \"http-status\", \"reason\": \"HTTP 404\", \"address\": \"" + ours +
+           "/gone\"}}\n"},
+      {"refused",
+       {"--site", support::RefusingOrigin(), "room", "1"},
+       3,
+       "quillane-cli: download failed: ",
+       ""},
+      {"another authority",
+       {"--ca-file", other, "room", "100100"},
+       3,
+       "quillane-cli: download failed: ",
+       ""},
+      {"no configuration",
+       {"room", "400400"},
+       4,
+       "quillane-cli: no player configuration in the room page\n",
+       ""},
+      {"no such quality", {"room", "100100", "--quality", "原画"}, 5, "quillane-cli: ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WineRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.errStart)) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+  const WineRun version = Cli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("quillane-cli ")) << version.out;
+}
+
+TEST_F(WineCli, RecordsTheStreamIntoAFileWithAChineseNameThatAProberReads) {
+  const fs::path file = dir_ / "直播 录像.flv";
+  const WineRun run = Cli({"record", "100100", "-o", file.string(), "--duration", "2"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("quillane-cli: recorded "), std::string::npos) << run.err;
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  const Probe probe = ProbeFile(file);
+  EXPECT_EQ(probe.format, "flv");
+  EXPECT_GT(probe.duration, 1.5);
+  EXPECT_LT(probe.duration, 3.0);
+}
+
+TEST_F(WineCli, AnExistingFileIsKeptWithoutForceAndReplacedWithIt) {
+  const fs::path file = dir_ / "show.flv";
+  std::ofstream(file) << "an earlier recording";
+  const WineRun refused = Cli({"record", "100100", "-o", file.string(), "--duration", "1"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(ReadWhole(file), "an earlier recording");
+  const WineRun forced =
+      Cli({"record", "100100", "-o", file.string(), "--duration", "1", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ProbeFile(file).format, "flv") << "the new recording took the old one's place";
+}
+
+// A stream that ends: the recording ends with it, the file holds every tag.
+TEST_F(WineCli, ARecordingEndsWithTheStream) {
+  const auto clip = demo::ReadFlv(demo::DemoClip());
+  ASSERT_TRUE(clip.has_value());
+  std::string body(clip->header);
+  for (std::size_t i = 0; i < 60 && i < clip->tags.size(); ++i)
+    body.append(clip->tags[i].bytes);
+  site().Route("", "/media/short.flv", [body](const demo::DemoRequest&) {
+    demo::DemoResponse response;
+    response.headerLines = {"Content-Type: video/x-flv"};
+    response.body = body;
+    return response;
+  });
+  const std::string address = site().Origin() + "/media/short.flv";
+  support::ServePage(
+      "/short",
+      "<script>var hyPlayerConfig = {\"stream\":{\"data\":[{\"gameStreamInfoList\":[{"
+      "\"sCdnType\":\"AL\",\"sFlvUrl\":\"" +
+          site().Origin() +
+          "/media\",\"sStreamName\":\"short\",\"sFlvUrlSuffix\":\"flv\","
+          "\"sFlvAntiCode\":\"k=1\"}]}],\"vMultiStreamInfo\":[{\"sDisplayName\":\"q\"}]}};"
+          "</script>");
+  const fs::path file = dir_ / "short.flv";
+  const WineRun run = Cli({"record", "short", "-o", file.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadWhole(file), body);
+}
+
+}  // namespace
+}  // namespace quillane
