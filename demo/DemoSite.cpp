@@ -21,119 +21,11 @@
 #include "EngineRoutes.h"
 #include "LiveStream.h"
 #include "RequestReader.h"
+#include "ResponseWriter.h"
 #include "SiteContent.h"
 
 namespace quillane::demo {
 namespace {
-
-std::string ReasonPhrase(int status) {
-  switch (status) {
-    case 100:
-      return "Continue";
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 204:
-      return "No Content";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 303:
-      return "See Other";
-    case 304:
-      return "Not Modified";
-    case 307:
-      return "Temporary Redirect";
-    case 308:
-      return "Permanent Redirect";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 413:
-      return "Content Too Large";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 502:
-      return "Bad Gateway";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
-  }
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(text[i]) != lower(prefix[i])) return false;
-  }
-  return true;
-}
-
-// Waits for `due` unless it has passed; false when the site stops or the peer has gone.
-bool PauseUntil(Channel& channel, std::chrono::steady_clock::time_point due) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-  return left.count() <= 0 || channel.Pause(left);
-}
-
-// Writes the response; false when the connection has to end after it.
-bool WriteResponse(Channel& channel, const DemoResponse& response, bool headRequest,
-                   bool closeAfter) {
-  const bool bodiless = response.status < 200 || response.status == 204 || response.status == 304;
-  const bool announced = std::any_of(
-      response.headerLines.begin(), response.headerLines.end(),
-      [](const std::string& line) { return StartsWithIgnoringCase(line, "Content-Length:"); });
-  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                     (response.reason.empty() ? ReasonPhrase(response.status) : response.reason) +
-                     "\r\n";
-  for (const std::string& line : response.headerLines)
-    head += line + "\r\n";
-  bool delimitedByClose = false;
-  if (!bodiless && !announced) {
-    if (!response.piece) {
-      head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    } else if (response.contentLength) {
-      head += "Content-Length: " + std::to_string(*response.contentLength) + "\r\n";
-    } else {
-      delimitedByClose = true;
-    }
-  }
-  if (closeAfter || delimitedByClose) head += "Connection: close\r\n";
-  head += "\r\n";
-  if (!channel.WriteAll(head)) return false;
-  if (headRequest || bodiless) return !(closeAfter || delimitedByClose);
-  if (!channel.WriteAll(response.body)) return false;
-  if (response.piece) {
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t index = 0;; ++index) {
-      if (response.pieceDelay.count() > 0 && !channel.Pause(response.pieceDelay)) return false;
-      const std::optional<std::string> piece = response.piece(index);
-      if (!piece) break;
-      if (response.pieceDue && !PauseUntil(channel, start + response.pieceDue(index))) return false;
-      if (!channel.WriteAll(*piece)) return false;
-    }
-  }
-  if (response.resetAfterBody) {
-    channel.ResetOnClose();
-    return false;
-  }
-  return !(closeAfter || delimitedByClose);
-}
 
 int Listen(std::uint16_t port, std::uint16_t& bound) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -272,6 +164,14 @@ void DemoSite::ResetRoutes() {
   InstallOwnRoutes();
 }
 
+void DemoSite::ScriptRoom(const std::string& number, RoomScript script) {
+  scriptedRooms_.Set(number, std::move(script), std::chrono::steady_clock::now());
+}
+
+void DemoSite::ResetRoomScripts() {
+  scriptedRooms_.Reset(std::chrono::steady_clock::now());
+}
+
 void DemoSite::InstallOwnRoutes() {
   InstallEngineRoutes(*this);
   Route("", "/g", DirectoryResponse);
@@ -367,7 +267,12 @@ DemoResponse DemoSite::Dispatch(const DemoRequest& request) {
     if (found != routes_.end()) handler = found->second;
   }
   if (handler) return handler(request);
-  if (IsLiveStreamPath(path)) return LiveStreamResponse(path);
+  const auto now = std::chrono::steady_clock::now();
+  if (IsLiveStreamPath(path)) return LiveStreamResponse(request, scriptedRooms_, started_, now);
+  if (path == "/") return HtmlResponse(200, HomePage(scriptedRooms_.ListedRooms(now)));
+  const auto room =
+      path.size() > 1 ? scriptedRooms_.Find(std::string_view(path).substr(1)) : nullptr;
+  if (room) return HtmlResponse(200, RoomPage(scriptedRooms_.PageRoom(*room, now), Origin()));
   return PageForPath(path, Origin());
 }
 

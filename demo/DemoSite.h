@@ -1,13 +1,15 @@
 #pragma once
 
 // The local site: a real HTTPS server on 127.0.0.1 (and a plain HTTP twin for the redirect and
-// proxy cases) that serves the pages of SiteContent, the streams their rooms list (LiveStream)
-// and the engine-test routes, and records every request byte for byte as it arrived. It makes its
-// own certificate authority when it starts and presents a certificate that authority issued.
+// proxy cases) that serves the pages of SiteContent, the streams their rooms list (LiveStream),
+// rooms that follow a script (ScriptRoom) and the engine-test routes, and records every request
+// byte for byte as it arrived. It makes its own certificate authority when it starts and presents a
+// certificate that authority issued.
 
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -20,6 +22,8 @@
 
 #include "CertificateAuthority.h"
 #include "DemoTypes.h"
+#include "RoomScript.h"
+#include "ScriptedRooms.h"
 
 namespace quillane::demo {
 
@@ -57,6 +61,15 @@ class DemoSite {
   // Back to the site's own routes only.
   void ResetRoutes();
 
+  // Gives room `number` a script (see RoomScript), its clock starting now: its page and stream
+  // follow it from now on, and the front page lists it. A known room ("100100") keeps its
+  // page's texts; any other text of letters and digits becomes a room of its own. Streams already
+  // open keep the script they began with. Throws std::invalid_argument for a room text that is
+  // not 1 to 32 letters and digits, or a script that contradicts itself (ScriptProblem).
+  void ScriptRoom(const std::string& number, RoomScript script);
+  // Back to the site's own scripted rooms only (HandTrialRooms), their clocks starting again.
+  void ResetRoomScripts();
+
   // Stops accepting, ends every connection and waits for their threads. Idempotent.
   void Stop();
 
@@ -73,6 +86,8 @@ class DemoSite {
   void InstallOwnRoutes();
   void ReapFinished();
 
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  ScriptedRooms scriptedRooms_{started_};
   std::uint16_t port_ = 0;
   std::uint16_t plainPort_ = 0;
   int listenFd_ = -1;

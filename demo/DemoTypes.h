@@ -32,6 +32,20 @@ struct RecordedRequest {
 
 using DemoRequest = RecordedRequest;
 
+// One step of a body told as it goes (a live stream): bytes to send, or how the body ends. Every
+// step first waits for `due` (the clock's epoch: at once).
+struct BodyStep {
+  enum class Kind {
+    Send,   // one chunk of `bytes`
+    End,    // the last chunk: the body is whole
+    Reset,  // the connection is torn down with a reset (TCP RST)
+    Stall,  // nothing more is sent; the connection stays open until the client leaves
+  };
+  Kind kind = Kind::End;
+  std::string bytes;
+  std::chrono::steady_clock::time_point due{};
+};
+
 struct DemoResponse {
   int status = 200;
   std::string reason;                    // empty: the usual phrase of the status
@@ -45,9 +59,12 @@ struct DemoResponse {
   // stream's pace, kept against one clock rather than summed from delays). Asked only for the
   // pieces that `piece` gives.
   std::function<std::chrono::milliseconds(std::size_t)> pieceDue;
-  // The Content-Length to announce when `piece` is set; nullopt: none, the connection's end
-  // ends the body.
+  // The Content-Length to announce when `piece` is set; nullopt: none, the body is sent chunked
+  // (Transfer-Encoding: chunked), each piece a chunk.
   std::optional<std::uint64_t> contentLength;
+  // A body without a length known in advance, sent chunked after `body`: asked for its next step
+  // until a step other than Send.
+  std::function<BodyStep()> nextStep;
   // After the body and its pieces the connection is torn down with a reset (TCP RST), as by a
   // server that fails in the middle of an answer.
   bool resetAfterBody = false;

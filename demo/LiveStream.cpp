@@ -1,62 +1,72 @@
 #include "LiveStream.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "DemoClip.h"
-#include "FlvTags.h"
+#include "BroadcastClip.h"
+#include "LiveStreamBody.h"
 #include "PlayerConfig.h"
 #include "SiteContent.h"
 
 namespace quillane::demo {
 namespace {
 
+using TimePoint = std::chrono::steady_clock::time_point;
+
 constexpr std::string_view kPrefix = "/src/";
 constexpr std::string_view kSuffix = ".flv";
 
-// The clip read once; nullopt only if the built-in bytes were not an FLV file.
-const std::optional<FlvFile>& Clip() {
-  static const std::optional<FlvFile> clip = ReadFlv(DemoClip());
-  return clip;
+// The stream name of a stream path ("1199100100-live-stream"); nullopt for another path.
+std::optional<std::string_view> StreamNameOf(std::string_view path) {
+  if (!IsLiveStreamPath(path)) return std::nullopt;
+  const std::string_view file = path.substr(kPrefix.size());
+  if (file.size() <= kSuffix.size() || !file.ends_with(kSuffix)) return std::nullopt;
+  return file.substr(0, file.size() - kSuffix.size());
 }
 
-// How many tags go out at once: up to and including the first video key frame, so that a
-// player can start at once, as live servers start a new viewer at a key frame.
-std::size_t LeadingTagCount(const FlvFile& file) {
-  for (std::size_t i = 0; i < file.tags.size(); ++i) {
-    if (file.tags[i].videoKeyFrame) return i + 1;
-  }
-  return file.tags.size();
-}
-
-// Whether a room page lists the stream name.
-bool IsListed(std::string_view streamName) {
-  const std::optional<std::string> number = RoomNumberOfStream(streamName);
-  if (!number) return false;
-  const std::optional<DemoRoom> room = SiteRoom(*number);
+// Whether the page of a room without a script lists its stream.
+bool IsListed(std::string_view roomNumber) {
+  const std::optional<DemoRoom> room = SiteRoom(roomNumber);
   return room && ListsStreams(*room);
 }
 
-DemoResponse StreamOfClip(const FlvFile& clip) {
+DemoResponse FlvStream(const BroadcastClip& clip, const StreamPlan& plan, TimePoint now) {
   DemoResponse response;
   response.headerLines = {"Content-Type: video/x-flv", "Cache-Control: no-cache"};
-  const std::size_t leading = LeadingTagCount(clip);
-  response.body = clip.header;
-  for (std::size_t i = 0; i < leading; ++i)
-    response.body += clip.tags[i].bytes;
-  const std::uint32_t start = leading > 0 ? clip.tags[leading - 1].timestamp : 0;
-  response.piece = [&clip, leading](std::size_t index) -> std::optional<std::string> {
-    if (index >= clip.tags.size() - leading) return std::nullopt;
-    return std::string(clip.tags[leading + index].bytes);
-  };
-  response.pieceDue = [&clip, leading, start](std::size_t index) {
-    const std::uint32_t timestamp = clip.tags[leading + index].timestamp;
-    return std::chrono::milliseconds(timestamp > start ? timestamp - start : 0);
-  };
+  auto body = std::make_shared<LiveStreamBody>(clip, plan, now);
+  response.nextStep = [body] { return body->Next(std::chrono::steady_clock::now()); };
   return response;
+}
+
+std::string NotAStreamPage() {
+  return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head><meta charset=\"utf-8\">"
+         "<title>直播间</title></head>\n<body><p>请在浏览器中打开直播间观看。</p></body>\n</"
+         "html>\n";
+}
+
+DemoResponse ScriptedStream(ScriptedRoom& room, std::string_view streamName, std::string_view query,
+                            const AntiCodeSigner& signer, TimePoint now) {
+  const ScheduledState state = room.StateAt(now);
+  if (state.state != RoomState::Live) return HtmlResponse(404, NotFoundPage(streamName));
+  const RoomScript& script = room.script;
+  if (script.addressLifetime && !signer.Admits(query, streamName, AntiCodeSigner::Clock::now()))
+    return HtmlResponse(403, ErrorPage(403));
+  if (script.notFlv) return HtmlResponse(200, NotAStreamPage());
+  const std::uint64_t connection = ++room.streamConnections;
+  StreamPlan plan;
+  plan.liveSince = room.At(state.since);
+  if (state.until) plan.endAt = room.At(*state.until);
+  if (script.resetEvery) plan.resetAt = now + *script.resetEvery;
+  if (script.stallAfter) plan.stallAt = now + *script.stallAfter;
+  plan.restartTimestamps = script.restartTimestamps;
+  plan.unpaced = script.unpaced;
+  plan.bitRate = script.bitRate;
+  plan.endAfterBytes = script.endAfterBytes;
+  plan.endAfter = script.endAfter;
+  const bool second = script.changeResolution && connection >= 2;
+  return FlvStream(second ? SecondClip() : FirstClip(), plan, now);
 }
 
 }  // namespace
@@ -66,14 +76,19 @@ bool IsLiveStreamPath(std::string_view path) {
          path.find('/', kPrefix.size()) == std::string_view::npos;
 }
 
-DemoResponse LiveStreamResponse(std::string_view path) {
-  const std::string_view file = path.substr(std::min(path.size(), kPrefix.size()));
-  const bool named = IsLiveStreamPath(path) && file.size() > kSuffix.size() &&
-                     file.substr(file.size() - kSuffix.size()) == kSuffix;
-  if (!named || !IsListed(file.substr(0, file.size() - kSuffix.size())))
-    return HtmlResponse(404, NotFoundPage(path));
-  if (!Clip()) return HtmlResponse(500, ErrorPage(500));
-  return StreamOfClip(*Clip());
+DemoResponse LiveStreamResponse(const DemoRequest& request, const ScriptedRooms& rooms,
+                                TimePoint siteStart, TimePoint now) {
+  const std::string path = request.Path();
+  const std::optional<std::string_view> name = StreamNameOf(path);
+  const std::optional<std::string> number =
+      name ? RoomNumberOfStream(*name) : std::optional<std::string>();
+  if (!number) return HtmlResponse(404, NotFoundPage(path));
+  if (const std::shared_ptr<ScriptedRoom> room = rooms.Find(*number))
+    return ScriptedStream(*room, *name, request.Query(), rooms.Signer(), now);
+  if (!IsListed(*number)) return HtmlResponse(404, NotFoundPage(path));
+  StreamPlan plan;
+  plan.liveSince = siteStart;
+  return FlvStream(FirstClip(), plan, now);
 }
 
 }  // namespace quillane::demo

@@ -53,12 +53,19 @@ constexpr std::string_view kStreamSuffix = "-live-stream";
 
 // The anti-code as the page writes it: "&" as \u0026, "=" of the token as %3D.
 std::string WrittenAntiCode(const DemoRoom& room) {
+  if (room.antiCode) {
+    std::string written;
+    for (const char c : *room.antiCode)
+      written += c == '&' ? std::string("\\u0026") : std::string(1, c);
+    return written;
+  }
   return "wsSecret=5d1a4c0e" + room.number +
          "\\u0026wsTime=6a1b2c3d\\u0026fm=RFdxOEJjSjNoNkRKdDZUWV8kMF8kMV8kMl8kMw%3D%3D"
          "\\u0026ctype=live";
 }
 
 std::string DecodedAntiCode(const DemoRoom& room) {
+  if (room.antiCode) return *room.antiCode;
   return "wsSecret=5d1a4c0e" + room.number +
          "&wsTime=6a1b2c3d&fm=RFdxOEJjSjNoNkRKdDZUWV8kMF8kMV8kMl8kMw==&ctype=live";
 }

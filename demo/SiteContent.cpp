@@ -181,15 +181,29 @@ std::string NotFoundPage(std::string_view roomText) {
          PageFoot();
 }
 
-std::string HomePage() {
+namespace {
+
+std::string RoomListItem(const DemoRoom& room) {
+  return "    <li><a href=\"/" + EscapeHtml(room.number) + "\">" + EscapeHtml(room.title) +
+         "</a> <span class=\"host\">" + EscapeHtml(room.streamer) + "</span> " + StatusBadge(room) +
+         "</li>\n";
+}
+
+}  // namespace
+
+std::string HomePage(const std::vector<DemoRoom>& scriptedRooms) {
   std::string page = PageHead("首页");
   page += "<main class=\"home\">\n  <h1>正在直播</h1>\n  <ul class=\"room-list\">\n";
-  for (const DemoRoom& room : DemoRooms()) {
-    page += "    <li><a href=\"/" + EscapeHtml(room.number) + "\">" + EscapeHtml(room.title) +
-            "</a> <span class=\"host\">" + EscapeHtml(room.streamer) + "</span> " +
-            StatusBadge(room) + "</li>\n";
+  for (const DemoRoom& room : DemoRooms())
+    page += RoomListItem(room);
+  page += "  </ul>\n";
+  if (!scriptedRooms.empty()) {
+    page += "  <h2>演示房间：按时开播下播、断流、卡顿、地址过期</h2>\n  <ul class=\"room-list\">\n";
+    for (const DemoRoom& room : scriptedRooms)
+      page += RoomListItem(room);
+    page += "  </ul>\n";
   }
-  page += "  </ul>\n</main>\n";
+  page += "</main>\n";
   page += PageFoot();
   return page;
 }

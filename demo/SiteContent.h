@@ -21,6 +21,9 @@ struct DemoRoom {
   std::string title;
   std::string category;
   int viewers = 0;
+  // The query of the stream address the page hands out (decoded, "a=1&b=2"); nullopt: the
+  // room's fixed anti-code.
+  std::optional<std::string> antiCode{};
 };
 
 // The rooms the site knows: "lpl" and "100100" live ("ON"), "200200" replaying ("REPLAY"),
@@ -53,8 +56,9 @@ std::string OneMebibyteRoomPage(std::string_view origin);
 // The page for a room or path the site does not have.
 std::string NotFoundPage(std::string_view roomText);
 
-// The front page, which links every room.
-std::string HomePage();
+// The front page, which links every room, and then the rooms that follow a script (each with
+// its title, which says what it does).
+std::string HomePage(const std::vector<DemoRoom>& scriptedRooms = {});
 
 // A short page for an error status (400, 413, 431, 500, 501 ...).
 std::string ErrorPage(int status);

@@ -1,5 +1,7 @@
-// quillane-demo-site [--port N] [--ca-out PATH]: serves the local site on 127.0.0.1 until it is
-// sent SIGTERM or SIGINT. Prints "ORIGIN https://127.0.0.1:N" once it accepts connections.
+// quillane-demo-site [--port N] [--ca-out PATH] [--room ROOMS:FIELDS]...: serves the local site
+// on 127.0.0.1 until it is sent SIGTERM or SIGINT. Prints "ORIGIN https://127.0.0.1:N" once it
+// accepts connections. Each --room gives rooms a script (see RoomScriptOption.h), its clock
+// starting when the site starts.
 
 #include <csignal>
 #include <cstdio>
@@ -8,13 +10,22 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DemoSite.h"
+#include "RoomScriptOption.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: quillane-demo-site [--port N] [--ca-out PATH]\n";
+  std::cerr << "usage: quillane-demo-site [--port N] [--ca-out PATH] [--room ROOMS:FIELDS]...\n"
+               "  ROOMS   a room (700100) or a range of rooms (700100-700149)\n"
+               "  FIELDS  comma-separated, times in seconds (0.5 allowed):\n"
+               "          live-after=S offline-after=S schedule=on:S/off:S/replay:S/...\n"
+               "          reset-every=S stall-after=S expire-after=S end-after=S\n"
+               "          bit-rate=N[k|M|G] end-after-bytes=N[K|M|G]\n"
+               "          restart-timestamps change-resolution unpaced not-flv\n"
+               "  e.g.    --room 700100:live-after=60,offline-after=300,reset-every=10\n";
   return 2;
 }
 
@@ -23,6 +34,7 @@ int Usage() {
 int main(int argc, char** argv) {
   unsigned long port = 0;
   std::string caOut;
+  std::vector<quillane::demo::ParsedRoomOption> rooms;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -31,6 +43,13 @@ int main(int argc, char** argv) {
       if (*end != '\0' || port > 65535) return Usage();
     } else if (arg == "--ca-out" && i + 1 < argc) {
       caOut = argv[++i];
+    } else if (arg == "--room" && i + 1 < argc) {
+      rooms.push_back(quillane::demo::ParseRoomOption(argv[++i]));
+      if (!rooms.back().problem.empty()) {
+        std::cerr << "quillane-demo-site: --room " << argv[i] << ": " << rooms.back().problem
+                  << "\n";
+        return Usage();
+      }
     } else {
       return Usage();
     }
@@ -45,6 +64,10 @@ int main(int argc, char** argv) {
 
   try {
     quillane::demo::DemoSite site(static_cast<std::uint16_t>(port));
+    for (const quillane::demo::ParsedRoomOption& option : rooms) {
+      for (const std::string& room : option.rooms)
+        site.ScriptRoom(room, option.script);
+    }
     if (!caOut.empty()) {
       std::ofstream out(caOut, std::ios::binary | std::ios::trunc);
       out << site.CaPem();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The run command: installs the packages, builds the program (Release), starts the local demo
 # site on 127.0.0.1 with a certificate of its own and opens the window pointed at it. The demo
-# site stops when the window closes.
+# site stops when the window closes. Its room 700700 goes live a minute after the start, for
+# trying out watching a room; the front page lists the rooms that misbehave on purpose.
 #   bash scripts/run.sh                              the window on the local demo site
 #   bash scripts/run.sh --live                       the window on the origin built into it
 #   bash scripts/run.sh --site ORIGIN [--ca-file PEM] the window on another origin
@@ -34,7 +35,9 @@ trap stop_demo EXIT
 trap 'exit 130' INT TERM
 
 mkfifo "$work/out"
-build/release/demo/quillane-demo-site --ca-out "$work/ca.pem" >"$work/out" &
+late_room=700700
+build/release/demo/quillane-demo-site --ca-out "$work/ca.pem" \
+  --room "$late_room:live-after=60" >"$work/out" &
 demo_pid=$!
 # The site prints "ORIGIN https://127.0.0.1:PORT" once it accepts connections.
 exec {demo_out}<"$work/out"
@@ -43,4 +46,5 @@ if ! read -r word origin <&"$demo_out" || [ "$word" != ORIGIN ]; then
   exit 1
 fi
 echo "Demo site at $origin (stops when the window closes)"
+echo "Room $late_room goes live a minute from now; the front page, $origin/, lists the rooms that misbehave on purpose"
 "$window" --site "$origin" --ca-file "$work/ca.pem"

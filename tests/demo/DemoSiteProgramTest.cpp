@@ -82,8 +82,14 @@ class RunningSite {
 };
 
 TEST(DemoSiteProgram, WrongArgumentsAreRefused) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--port"}, {"--port", "70000"}, {"--port", "1x"}, {"--what"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--port"},
+                                                    {"--port", "70000"},
+                                                    {"--port", "1x"},
+                                                    {"--what"},
+                                                    {"--room"},
+                                                    {"--room", "700100:jump=1"},
+                                                    {"--room", "700100:reset-every=x"},
+                                                    {"--room", "1-5000"}}) {
     SCOPED_TRACE(arguments.front());
     RunningSite site(arguments);
     EXPECT_EQ(site.Wait(), 2);
@@ -114,6 +120,43 @@ TEST(DemoSiteProgram, AnnouncesServesAndStopsCleanly) {
     EXPECT_NE(page.body.find("\"state\":\"OFF\""), std::string::npos);
     EXPECT_EQ(site.StopWith(signal), 0);
   }
+  std::filesystem::remove(caOut);
+}
+
+TEST(DemoSiteProgram, RoomsScriptedOnTheCommandLineFollowTheirScript) {
+  const std::string caOut = (std::filesystem::temp_directory_path() /
+                             ("quillane-ca-rooms-" + std::to_string(::getpid()) + ".pem"))
+                                .string();
+  RunningSite site({"--ca-out", caOut, "--room", "700100-700102:live-after=600,reset-every=10",
+                    "--room", "700200:schedule=replay:600/on"});
+  const std::string line = site.FirstLine();
+  ASSERT_EQ(line.rfind("ORIGIN https://127.0.0.1:", 0), 0u) << line;
+  const std::string origin = line.substr(7);
+  ConnectionSettings settings;
+  settings.caFile = caOut;
+  struct Case {
+    const char* room;
+    const char* state;  // what the page reads; nullptr: no page
+  };
+  const Case cases[] = {
+      {"700100", "\"state\":\"OFF\""},    {"700102", "\"state\":\"OFF\""}, {"700103", nullptr},
+      {"700200", "\"state\":\"REPLAY\""}, {"600100", "\"state\":\"ON\""},  // the site's own
+                                                                           // scripted rooms stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    const InetResult page = InetFetch(origin + "/" + c.room, settings);
+    EXPECT_TRUE(page.completed);
+    if (c.state == nullptr) {
+      EXPECT_EQ(page.body.find("\"state\""), std::string::npos);
+    } else {
+      EXPECT_NE(page.body.find(c.state), std::string::npos);
+    }
+  }
+  const InetResult home = InetFetch(origin + "/", settings);
+  EXPECT_NE(home.body.find("href=\"/700101\">600 秒后开播，每次连接 10 秒后被重置</a>"),
+            std::string::npos);
+  EXPECT_EQ(site.StopWith(SIGTERM), 0);
   std::filesystem::remove(caOut);
 }
 

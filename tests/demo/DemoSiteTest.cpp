@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ChunkedBody.h"
 #include "DemoSite.h"
 #include "support/LocalSite.h"
 
@@ -131,6 +132,50 @@ TEST_F(DemoSiteTest, TestRoutesOverrideAndReset) {
   EXPECT_EQ(Exchange(site().PlainPort(), "GET /engine/empty HTTP/1.1\r\nConnection: close\r\n\r\n")
                 .find("replaced"),
             std::string::npos);
+}
+
+// A body that only the connection's end ends would hang a client whose TLS does not report the
+// server's close: every answer says its length or is chunked.
+TEST_F(DemoSiteTest, EveryAnswerIsDelimitedByItsLengthOrChunked) {
+  struct Case {
+    const char* target;
+    const char* framing;  // the header line that delimits the body
+    const char* body;     // for chunked bodies: what the chunks hold, when it is short
+  };
+  const Case cases[] = {
+      {"/", "Content-Length: ", nullptr},
+      {"/lpl", "Content-Length: ", nullptr},
+      {"/no-such-room", "Content-Length: ", nullptr},
+      {"/g", "Content-Length: ", nullptr},
+      {"/engine/slow", "Content-Length: 8192", nullptr},
+      {"/engine/huge?bytes=70000", "Content-Length: 70000", nullptr},
+      {"/engine/huge?bytes=70000&length=0", "Transfer-Encoding: chunked", nullptr},
+      {"/engine/huge?bytes=0&length=0", "Transfer-Encoding: chunked", ""},
+      {"/src/1199600700-live-stream.flv", "Content-Length: ", nullptr},  // not FLV: a page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string answer =
+        Exchange(site().PlainPort(),
+                 std::string("GET ") + c.target + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos);
+    const std::string head = answer.substr(0, headEnd + 2);
+    EXPECT_NE(head.find(std::string("\r\n") + c.framing), std::string::npos) << head;
+    const bool chunked = head.find("\r\nTransfer-Encoding: chunked\r\n") != std::string::npos;
+    EXPECT_NE(chunked, head.find("Content-Length") != std::string::npos) << "one or the other";
+    if (!chunked) continue;
+    const demo_test::ChunkedBody body = demo_test::DecodeChunked(answer.substr(headEnd + 4));
+    EXPECT_TRUE(body.last);
+    EXPECT_FALSE(body.malformed);
+    EXPECT_EQ(body.rest, 0u);
+    if (c.body != nullptr) {
+      EXPECT_EQ(body.data, c.body);
+    } else {
+      EXPECT_EQ(body.data.size(), 70000u);
+      EXPECT_EQ(body.data.substr(0, 3), "abc");
+    }
+  }
 }
 
 TEST_F(DemoSiteTest, HeadAnswersWithoutBody) {

@@ -89,6 +89,69 @@ TEST(FlvTags, ReadsEveryTagWithItsTimestampAndKind) {
   }
 }
 
+TEST(FlvTags, SequenceHeadersAndTheEndOfTheSequenceAreTold) {
+  struct Case {
+    std::string tag;
+    bool sequenceHeader;
+    bool endOfSequence;
+  };
+  const Case cases[] = {
+      {Tag(9, 0, std::string("\x17\x00\0\0\0", 5) + "avcC"), true, false},
+      {Tag(8, 0, std::string("\xaf\x00", 2) + "\x12\x08"), true, false},
+      {Tag(9, 40, std::string("\x17\x01\0\0\0", 5) + "key"), false, false},
+      {Tag(8, 23, "\xaf\x01sound"), false, false},
+      {Tag(9, 80, std::string("\x17\x02\0\0\0", 5)), false, true},
+      {Tag(8, 0, std::string("\x2f\x00", 2)), false, false},   // MP3: no packet type
+      {Tag(9, 0, std::string("\x12\x00", 2)), false, false},   // another codec's picture
+      {Tag(18, 0, std::string("\x02\x00", 2)), false, false},  // script data
+      {Tag(9, 0, "\x17"), false, false},                       // cut before the packet type
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.tag));
+    const std::string file = kHeader + c.tag;
+    const std::optional<demo::FlvFile> read = demo::ReadFlv(file);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->tags.size(), 1u);
+    EXPECT_EQ(read->tags[0].sequenceHeader, c.sequenceHeader);
+    EXPECT_EQ(read->tags[0].endOfSequence, c.endOfSequence);
+    EXPECT_EQ(read->tags[0].data, c.tag.substr(11, c.tag.size() - 15));
+  }
+}
+
+TEST(FlvTags, TheStartOfACutStreamIsItsWholeTags) {
+  const std::string first = Tag(9, 0, "\x17\x01key");
+  const std::string second = Tag(8, 23, "\xaf\x01sound");
+  const std::string stream = kHeader + first + second;
+  for (std::size_t cut = kHeader.size(); cut <= stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::optional<demo::FlvFile> read = demo::ReadFlvStart(stream.substr(0, cut));
+    ASSERT_TRUE(read.has_value());
+    const std::size_t whole = cut < kHeader.size() + first.size() ? 0 : cut < stream.size() ? 1 : 2;
+    EXPECT_EQ(read->tags.size(), whole);
+  }
+  EXPECT_FALSE(demo::ReadFlvStart(kHeader.substr(0, 12)).has_value()) << "the header cut";
+  std::string wrong = kHeader + first + second;
+  wrong[kHeader.size() + first.size() - 1] = 'x';  // the first tag's PreviousTagSize
+  EXPECT_FALSE(demo::ReadFlvStart(wrong).has_value());
+}
+
+TEST(FlvTags, ATagIsMadeAndRetimedWithTheExtensionByte) {
+  for (const std::uint32_t timestamp : {0u, 40u, 0xFFFFFFu, 0x01000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(timestamp);
+    const std::string made = demo::MakeFlvTag(9, timestamp,
+                                              "\x27\x01"
+                                              "data");
+    EXPECT_EQ(made, Tag(9, timestamp,
+                        "\x27\x01"
+                        "data"));
+    const std::string retimed = demo::WithTimestamp(Tag(9, 7,
+                                                        "\x27\x01"
+                                                        "data"),
+                                                    timestamp);
+    EXPECT_EQ(retimed, made);
+  }
+}
+
 TEST(FlvTags, AFileWithoutTagsIsItsHeader) {
   const std::optional<demo::FlvFile> read = demo::ReadFlv(kHeader);
   ASSERT_TRUE(read.has_value());

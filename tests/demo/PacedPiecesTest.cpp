@@ -57,8 +57,8 @@ TEST_F(PacedPiecesTest, AClientThatLeavesEndsTheWaitForTheNextPiece) {
   {
     SiteConnection client(site().Port(), site().CaFile());
     ASSERT_TRUE(client.Get("/paced"));
-    ASSERT_TRUE(client.ReadBody(5));
-    EXPECT_EQ(client.Body(), "first");
+    ASSERT_TRUE(client.ReadChunkedData(5));
+    EXPECT_EQ(client.Chunked().data, "first");
   }  // the client leaves while the site waits for the second piece's time
   // Without noticing, the site would hold the response for ten minutes.
   EXPECT_EQ(finished.wait_for(std::chrono::minutes(2)), std::future_status::ready)
@@ -74,10 +74,11 @@ TEST(PacedPieces, ALaterPieceWaitsForItsTimeAndStoppingTheSiteEndsTheWait) {
   });
   SiteConnection client(site.Port(), site.CaFile());
   ASSERT_TRUE(client.Get("/paced"));
-  ASSERT_TRUE(client.ReadBody(5));
+  ASSERT_TRUE(client.ReadChunkedData(5));
   site.Stop();  // returns without waiting for the second piece's time
   client.ReadToEnd();
-  EXPECT_EQ(client.Body(), "first") << "the second piece went out before its time";
+  EXPECT_EQ(client.Chunked().data, "first") << "the second piece went out before its time";
+  EXPECT_FALSE(client.Chunked().last);
 }
 
 }  // namespace

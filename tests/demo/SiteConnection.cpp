@@ -2,10 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 
 namespace quillane::demo_test {
@@ -73,14 +75,33 @@ bool SiteConnection::Get(std::string_view target) {
   return true;
 }
 
+void SiteConnection::SetReadTimeout(std::chrono::milliseconds timeout) {
+  const auto microseconds = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+  timeval value{static_cast<time_t>(microseconds / 1'000'000),
+                static_cast<suseconds_t>(microseconds % 1'000'000)};
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+}
+
 bool SiteConnection::ReadMore() {
   if (!failure_.empty()) return false;
   char buffer[16 * 1024];
+  errno = 0;
   const long got = ssl_ != nullptr ? SSL_read(ssl_, buffer, sizeof buffer)
                                    : ::recv(fd_, buffer, sizeof buffer, 0);
-  if (got <= 0) return false;
-  received_.append(buffer, static_cast<std::size_t>(got));
-  return true;
+  if (got > 0) {
+    received_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+  const int error = errno;
+  if (ssl_ != nullptr) ERR_clear_error();
+  if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+    ending_ = Ending::Silent;
+  } else if (got < 0 && error == ECONNRESET) {
+    ending_ = Ending::Reset;
+  } else {
+    ending_ = Ending::Closed;
+  }
+  return false;
 }
 
 bool SiteConnection::ReadBody(std::size_t bodyBytes) {
@@ -91,9 +112,19 @@ bool SiteConnection::ReadBody(std::size_t bodyBytes) {
   }
 }
 
-void SiteConnection::ReadToEnd() {
+bool SiteConnection::ReadChunkedData(std::size_t bytes) {
+  while (true) {
+    const ChunkedBody body = Chunked();
+    if (!Head().empty() && (body.data.size() >= bytes || body.last || body.malformed))
+      return body.data.size() >= bytes;
+    if (!ReadMore()) return false;
+  }
+}
+
+SiteConnection::Ending SiteConnection::ReadToEnd() {
   while (ReadMore()) {
   }
+  return ending_;
 }
 
 std::string SiteConnection::Head() const {

@@ -14,6 +14,7 @@ demo::DemoSite& LocalSite() {
 void LocalSiteTest::SetUp() {
   site().ClearRequests();
   site().ResetRoutes();
+  site().ResetRoomScripts();
   site().PresentOwnCertificate();
   settings_ = ConnectionSettings{};
   settings_.origin = site().Origin();
@@ -23,6 +24,7 @@ void LocalSiteTest::SetUp() {
 
 void LocalSiteTest::TearDown() {
   site().ResetRoutes();
+  site().ResetRoomScripts();
   site().PresentOwnCertificate();
   ForgetStoredCookies();
 }

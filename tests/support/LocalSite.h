@@ -14,8 +14,9 @@ namespace quillane::support {
 demo::DemoSite& LocalSite();
 
 // A test against the local site: before each test the recording is empty, only the site's own
-// routes exist and it presents its own certificate, the engines keep no cookies, and Settings()
-// names the site's origin, trusts its authority and holds the default limits.
+// routes and scripted rooms exist and it presents its own certificate, the engines keep no
+// cookies, and Settings() names the site's origin, trusts its authority and holds the default
+// limits.
 class LocalSiteTest : public ::testing::Test {
  protected:
   void SetUp() override;
