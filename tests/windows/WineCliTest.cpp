@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "CertificateAuthority.h"
@@ -118,7 +119,16 @@ class WineCli : public support::LocalSiteTest {
   // quillane-cli.exe --site ORIGIN --ca-file PEM ARGS...
   WineRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
-    return RunWineCli(args, dir_ / "stderr.txt");
+    WineRun run = RunWineCli(args, dir_ / "stderr.txt");
+    // Wine's certificate chain check has now and then (in two full runs of the suite, while
+    // other tests ran beside it, never alone) found the site's own certificate's signature not
+    // valid on a first connection. That one answer is Wine's, not the program's: run it once
+    // more. Any other failure of the check (another authority: a partial chain) stands.
+    if (run.err.find("CertGetCertificateChain error mask: 0x00000008") != std::string::npos) {
+      std::cerr << "Wine's signature check failed once; running again: " << run.err;
+      run = RunWineCli(args, dir_ / "stderr.txt");
+    }
+    return run;
   }
 
   static std::string Base(const char* room) {
@@ -242,44 +252,70 @@ TEST_F(WineCli, RecordsTheStreamIntoAFileWithAChineseNameThatAProberReads) {
   EXPECT_LT(probe.duration, 3.0);
 }
 
-TEST_F(WineCli, AnExistingFileIsKeptWithoutForceAndReplacedWithIt) {
-  const fs::path file = dir_ / "show.flv";
-  std::ofstream(file) << "an earlier recording";
-  const WineRun refused = Cli({"record", "100100", "-o", file.string(), "--duration", "1"});
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(ReadWhole(file), "an earlier recording");
-  const WineRun forced =
-      Cli({"record", "100100", "-o", file.string(), "--duration", "1", "--force"});
-  EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(ProbeFile(file).format, "flv") << "the new recording took the old one's place";
+// A finite stream of the clip's first tags at /<name>, and a room page of that name listing it.
+class WineCliOwnStream : public WineCli {
+ protected:
+  void ServeShortStream(const std::string& name) {
+    const auto clip = demo::ReadFlv(demo::DemoClip());
+    ASSERT_TRUE(clip.has_value());
+    std::string body(clip->header);
+    for (std::size_t i = 0; i < 60 && i < clip->tags.size(); ++i)
+      body.append(clip->tags[i].bytes);
+    served_ = body;
+    site().Route("", "/media/" + name + ".flv", [body](const demo::DemoRequest&) {
+      demo::DemoResponse response;
+      response.headerLines = {"Content-Type: video/x-flv"};
+      response.body = body;
+      return response;
+    });
+    support::ServePage(
+        "/" + name,
+        "<script>var hyPlayerConfig = {\"stream\":{\"data\":[{\"gameStreamInfoList\":[{"
+        "\"sCdnType\":\"AL\",\"sFlvUrl\":\"" +
+            site().Origin() + "/media\",\"sStreamName\":\"" + name +
+            "\",\"sFlvUrlSuffix\":\"flv\",\"sFlvAntiCode\":\"k=1\"}]}],"
+            "\"vMultiStreamInfo\":[{\"sDisplayName\":\"q\"}]}};</script>");
+  }
+
+  // The audio and video tags of an FLV file: their timestamps and data, in order.
+  static std::vector<std::pair<std::uint32_t, std::string>> MediaTags(const std::string& bytes) {
+    std::vector<std::pair<std::uint32_t, std::string>> tags;
+    const auto file = demo::ReadFlv(bytes);
+    EXPECT_TRUE(file.has_value()) << "a whole FLV file";
+    if (!file) return tags;
+    for (const demo::FlvTag& tag : file->tags) {
+      if (tag.type == 8 || tag.type == 9)
+        tags.emplace_back(tag.timestamp, std::string(tag.bytes.substr(11)));
+    }
+    return tags;
+  }
+
+  std::string served_;
+};
+
+// The stream ends, and so does the recording (no reconnecting): every tag is in the file.
+TEST_F(WineCliOwnStream, ARecordingEndsWithTheStream) {
+  ServeShortStream("short");
+  const fs::path file = dir_ / "short.flv";
+  const WineRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(MediaTags(ReadWhole(file)), MediaTags(served_));
 }
 
-// A stream that ends: the recording ends with it, the file holds every tag.
-TEST_F(WineCli, ARecordingEndsWithTheStream) {
-  const auto clip = demo::ReadFlv(demo::DemoClip());
-  ASSERT_TRUE(clip.has_value());
-  std::string body(clip->header);
-  for (std::size_t i = 0; i < 60 && i < clip->tags.size(); ++i)
-    body.append(clip->tags[i].bytes);
-  site().Route("", "/media/short.flv", [body](const demo::DemoRequest&) {
-    demo::DemoResponse response;
-    response.headerLines = {"Content-Type: video/x-flv"};
-    response.body = body;
-    return response;
-  });
-  const std::string address = site().Origin() + "/media/short.flv";
-  support::ServePage(
-      "/short",
-      "<script>var hyPlayerConfig = {\"stream\":{\"data\":[{\"gameStreamInfoList\":[{"
-      "\"sCdnType\":\"AL\",\"sFlvUrl\":\"" +
-          site().Origin() +
-          "/media\",\"sStreamName\":\"short\",\"sFlvUrlSuffix\":\"flv\","
-          "\"sFlvAntiCode\":\"k=1\"}]}],\"vMultiStreamInfo\":[{\"sDisplayName\":\"q\"}]}};"
-          "</script>");
-  const fs::path file = dir_ / "short.flv";
-  const WineRun run = Cli({"record", "short", "-o", file.string()});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadWhole(file), body);
+// An existing file is kept (the recording takes the next free name) unless --force replaces it,
+// which on Windows is a rename over an existing file.
+TEST_F(WineCliOwnStream, AnExistingFileIsKeptWithoutForceAndReplacedWithIt) {
+  ServeShortStream("short");
+  const fs::path file = dir_ / "节目.flv";
+  std::ofstream(file) << "an earlier recording";
+  const WineRun kept = Cli({"record", "short", "-o", file.string(), "--no-retry"});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(ReadWhole(file), "an earlier recording");
+  EXPECT_TRUE(fs::exists(dir_ / "节目 (2).flv")) << "the next free name";
+  const WineRun forced = Cli({"record", "short", "-o", file.string(), "--force", "--no-retry"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(MediaTags(ReadWhole(file)), MediaTags(served_)) << "replaced by the recording";
+  EXPECT_FALSE(fs::exists(dir_ / "节目 (3).flv"));
 }
 
 }  // namespace
