@@ -172,6 +172,11 @@ void DemoSite::ResetRoomScripts() {
   scriptedRooms_.Reset(std::chrono::steady_clock::now());
 }
 
+std::chrono::milliseconds DemoSite::StreamTimeSent(const std::string& number) const {
+  const std::shared_ptr<ScriptedRoom> room = scriptedRooms_.Find(number);
+  return std::chrono::milliseconds(room ? room->streamTimeSent->load() : 0);
+}
+
 void DemoSite::InstallOwnRoutes() {
   InstallEngineRoutes(*this);
   Route("", "/g", DirectoryResponse);

@@ -69,6 +69,9 @@ class DemoSite {
   void ScriptRoom(const std::string& number, RoomScript script);
   // Back to the site's own scripted rooms only (HandTrialRooms), their clocks starting again.
   void ResetRoomScripts();
+  // The stream time a scripted room's connections have handed out so far, each counted from its
+  // first frame to its last; 0 for a room without a script.
+  std::chrono::milliseconds StreamTimeSent(const std::string& number) const;
 
   // Stops accepting, ends every connection and waits for their threads. Idempotent.
   void Stop();

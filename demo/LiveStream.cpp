@@ -65,6 +65,7 @@ DemoResponse ScriptedStream(ScriptedRoom& room, std::string_view streamName, std
   plan.bitRate = script.bitRate;
   plan.endAfterBytes = script.endAfterBytes;
   plan.endAfter = script.endAfter;
+  plan.streamTimeSent = room.streamTimeSent;
   const bool second = script.changeResolution && connection >= 2;
   return FlvStream(second ? SecondClip() : FirstClip(), plan, now);
 }

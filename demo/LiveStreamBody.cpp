@@ -65,6 +65,10 @@ std::string LiveStreamBody::TakeFrame() {
     bytes = WithTimestamp(tag.bytes, Timestamp(time));
   }
   sent_ += bytes.size();
+  if (plan_.streamTimeSent) {
+    *plan_.streamTimeSent += (time - std::max(start_, lastFrameTime_)).count();
+    lastFrameTime_ = time;
+  }
   if (++frame_ == clip_.Frames().size()) {
     frame_ = 0;
     ++loop_;

@@ -6,8 +6,10 @@
 // comes (or at once, unpaced). Timestamps run on with the broadcast's time, or start at 0 for
 // the connection. The body ends, resets or stalls when its plan says.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,9 @@ struct StreamPlan {
   std::optional<std::uint64_t> bitRate{};        // bits per second of stream time, by padding
   std::optional<std::uint64_t> endAfterBytes{};  // the body ends at the first tag boundary past it
   std::optional<std::chrono::milliseconds> endAfter{};  // the body ends this far into its own time
+  // Where the body adds the stream time it hands out (from its first frame to its last), so that
+  // a test can compare a recording's length with what the site sent; may be null.
+  std::shared_ptr<std::atomic<std::int64_t>> streamTimeSent{};
 };
 
 class LiveStreamBody {
@@ -58,6 +63,7 @@ class LiveStreamBody {
   std::int64_t loop_ = 0;
   std::size_t frame_ = 0;
   std::chrono::milliseconds start_{0};  // the broadcast time of the connection's first frame
+  std::chrono::milliseconds lastFrameTime_{0};  // of the frame handed out last
   std::uint64_t sent_ = 0;
   bool started_ = false;
   bool ended_ = false;

@@ -36,6 +36,9 @@ struct ScriptedRoom {
   const RoomScript script;
   const TimePoint setAt;
   std::atomic<std::uint64_t> streamConnections{0};
+  // The stream time its connections have handed out, each from its first frame to its last.
+  std::shared_ptr<std::atomic<std::int64_t>> streamTimeSent =
+      std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
 class ScriptedRooms {

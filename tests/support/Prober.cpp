@@ -51,7 +51,7 @@ Probe ProbeFile(const std::filesystem::path& file) {
 Probe ProbePackets(const std::filesystem::path& file) {
   Probe probe = ProbeFile(file);
   const ProgramRun run =
-      RunFromPath({"ffprobe", "-v", "error", "-show_entries", "packet=codec_type,pts_time,flags",
+      RunFromPath({"ffprobe", "-v", "error", "-show_entries", "packet=codec_type,dts_time,flags",
                    "-of", "csv=p=0", file.string()});
   probe.ran = probe.ran && run.started && run.exitStatus == 0;
   std::istringstream lines(run.output);

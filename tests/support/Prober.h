@@ -12,7 +12,7 @@ namespace quillane::support {
 
 struct ProbedPacket {
   std::string kind;  // "video" or "audio"
-  double time = 0;   // its presentation time, seconds
+  double time = 0;   // its decoding time (the FLV tag's timestamp), seconds
   bool key = false;
 };
 

@@ -1,0 +1,163 @@
+// record against rooms of the local site whose streams misbehave on purpose: reset every few
+// seconds with addresses that expire, timestamps that start again at 0, another resolution after
+// a reconnection, a stall. Each gives one file that a real prober reads, whose packets never go
+// back in time per stream, and whose length is the stream time the site sent; each reconnection
+// is a line on stderr; the room going offline ends it with exit 0.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "FlvTags.h"
+#include "cli/RunCli.h"
+#include "support/LocalSite.h"
+#include "support/Prober.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct CliRun {
+  int status;
+  std::string err;
+};
+
+class RecordReconnect : public support::LocalSiteTest {
+ protected:
+  void SetUp() override {
+    LocalSiteTest::SetUp();
+    dir_ = fs::path(testing::TempDir()) /
+           ("record_reconnect_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    site().ResetRoomScripts();
+    fs::remove_all(dir_);
+    LocalSiteTest::TearDown();
+  }
+
+  CliRun Record(const std::string& room, const fs::path& file, const CliContext& context = {}) {
+    std::ostringstream out, err;
+    const int status = RunCli({"--site", site().Origin(), "--ca-file", site().CaFile(), "record",
+                               room, "-o", file.string()},
+                              context, out, err);
+    return {status, err.str()};
+  }
+
+  // Per kind of stream, the packets' times never decrease; the number of packets.
+  static std::size_t ExpectTimeRunsOn(const support::Probe& probe) {
+    std::map<std::string, double> last;
+    for (const support::ProbedPacket& packet : probe.packets) {
+      auto [at, fresh] = last.emplace(packet.kind, packet.time);
+      EXPECT_GE(packet.time, at->second) << packet.kind << " goes back in time";
+      at->second = packet.time;
+    }
+    return probe.packets.size();
+  }
+
+  static std::size_t Lines(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++count;
+    return count;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RecordReconnect, ResetsAndExpiringAddressesGiveOneFileUntilTheRoomGoesOffline) {
+  demo::RoomScript script;
+  script.resetEvery = seconds(2);
+  script.addressLifetime = seconds(5);
+  script.offlineAfter = seconds(11);
+  site().ScriptRoom("flaky", script);
+  const fs::path file = dir_ / "flaky.flv";
+  const CliRun run = Record("flaky", file);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("quillane-cli: the room went offline\n"), std::string::npos) << run.err;
+  EXPECT_GE(Lines(run.err, " reconnected after a gap of "), 3u) << run.err;
+  EXPECT_NE(run.err.find("reset"), std::string::npos) << "the reason is named: " << run.err;
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+
+  const support::Probe probe = support::ProbePackets(file);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ(probe.format, "flv");
+  EXPECT_GT(ExpectTimeRunsOn(probe), 100u);
+  const double sent = static_cast<double>(site().StreamTimeSent("flaky").count()) / 1000.0;
+  EXPECT_GT(sent, 5.0);
+  EXPECT_NEAR(probe.duration, sent, 2.0);
+}
+
+TEST_F(RecordReconnect, TimestampsThatStartAgainAtZeroRunOnInTheFile) {
+  demo::RoomScript script;
+  script.resetEvery = seconds(2);
+  script.restartTimestamps = true;
+  script.offlineAfter = seconds(7);
+  site().ScriptRoom("restart", script);
+  const fs::path file = dir_ / "restart.flv";
+  const CliRun run = Record("restart", file);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const support::Probe probe = support::ProbePackets(file);
+  ASSERT_TRUE(probe.ran);
+  ExpectTimeRunsOn(probe);
+  const double sent = static_cast<double>(site().StreamTimeSent("restart").count()) / 1000.0;
+  EXPECT_NEAR(probe.duration, sent, 2.0);
+  EXPECT_GT(probe.duration, 3.0) << "not only the first connection's time";
+}
+
+TEST_F(RecordReconnect, AnotherResolutionAfterAReconnectionIsWrittenInOrder) {
+  demo::RoomScript script;
+  script.resetEvery = seconds(2);
+  script.changeResolution = true;
+  script.offlineAfter = seconds(5);
+  site().ScriptRoom("resize", script);
+  const fs::path file = dir_ / "resize.flv";
+  const CliRun run = Record("resize", file);
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const auto flv = demo::ReadFlv(bytes);
+  ASSERT_TRUE(flv.has_value());
+  std::vector<std::string> configurations;
+  for (const demo::FlvTag& tag : flv->tags) {
+    const std::string_view data = tag.bytes.substr(11);
+    if (tag.type == 9 && data.size() > 1 && data[1] == 0) configurations.emplace_back(data);
+  }
+  ASSERT_EQ(configurations.size(), 2u) << "the first size's, then the second's, once each";
+  EXPECT_NE(configurations[0], configurations[1]);
+
+  const std::vector<std::pair<int, int>> sizes = support::VideoFrameSizes(file);
+  ASSERT_FALSE(sizes.empty());
+  std::vector<std::pair<int, int>> distinct;
+  for (const auto& size : sizes) {
+    if (distinct.empty() || distinct.back() != size) distinct.push_back(size);
+  }
+  ASSERT_EQ(distinct.size(), 2u) << "frames of the first size, then of the second";
+}
+
+TEST_F(RecordReconnect, AStalledStreamIsTakenUpAgainAtTheIdleLimit) {
+  demo::RoomScript script;
+  script.stallAfter = seconds(2);
+  script.offlineAfter = seconds(7);
+  site().ScriptRoom("stall", script);
+  CliContext context;
+  context.limits.idleTimeout = seconds(1);
+  const fs::path file = dir_ / "stall.flv";
+  const CliRun run = Record("stall", file, context);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("the idle limit"), std::string::npos) << run.err;
+  EXPECT_GE(Lines(run.err, " reconnected after a gap of "), 1u) << run.err;
+  ExpectTimeRunsOn(support::ProbePackets(file));
+}
+
+}  // namespace
+}  // namespace quillane
