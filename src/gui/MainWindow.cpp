@@ -143,13 +143,17 @@ void MainWindow::CreateControls() {
   statusLine_ = makeLabel(new QLabel(this), {"状态栏", "", QRect(8, 240, 348, 32), grey, 0});
   statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-  // The strip under 源地址: the recording's line, and its 停止 while it runs.
-  recordingLine_ = makeLabel(new QLabel(this), {"录制状态", "", QRect(8, 466, 500, 24), black, 0});
+  // The strip under 源地址: the recording's line, its 停止 while it runs, and 录制列表.
+  recordingLine_ = makeLabel(new QLabel(this), {"录制状态", "", QRect(8, 466, 420, 24), black, 0});
   recordingLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   stopRecording_ = new QPushButton(Chinese("停止"), this);
   stopRecording_->setObjectName(Chinese("停止录制"));
-  stopRecording_->setGeometry(512, 464, 80, 28);
+  stopRecording_->setGeometry(432, 464, 72, 28);
   stopRecording_->hide();
+  watchList_ = new QPushButton(Chinese("录制列表"), this);
+  watchList_->setObjectName(Chinese("录制列表按钮"));
+  watchList_->setGeometry(512, 464, 96, 28);
+  streamers_->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 void MainWindow::ConnectEvents() {
@@ -177,6 +181,10 @@ void MainWindow::ConnectEvents() {
   connect(stopRecording_, &QPushButton::clicked, this, [this] {
     if (stopRecordingHandler_) stopRecordingHandler_();
   });
+  connect(watchList_, &QPushButton::clicked, this, [this] {
+    if (watchListHandler_) watchListHandler_();
+  });
+  connect(streamers_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowStreamerMenu);
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   cancel->setContext(Qt::WindowShortcut);
   connect(cancel, &QShortcut::activated, this, [this] {
@@ -224,6 +232,29 @@ void MainWindow::ShowSourceMenu(const QPoint& place) {
     });
   }
   menu->popup(sources_->viewport()->mapToGlobal(place));
+}
+
+// On a row: add its room to 录制列表.
+void MainWindow::ShowStreamerMenu(const QPoint& place) {
+  const QModelIndex index = streamers_->indexAt(place);
+  if (!index.isValid()) return;
+  streamers_->selectRow(index.row());
+  auto* menu = new QMenu(this);
+  menu->setObjectName(Chinese("主播列表菜单"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const Text room = ToText(streamers_->CellText(index.row(), kRoomNumberColumn));
+  menu->addAction(Chinese("加入录制列表"), this, [this, room] {
+    if (addToWatchListHandler_) addToWatchListHandler_(room);
+  });
+  menu->popup(streamers_->viewport()->mapToGlobal(place));
+}
+
+void MainWindow::SetWatchListHandler(Handler handler) {
+  watchListHandler_ = std::move(handler);
+}
+
+void MainWindow::SetAddToWatchListHandler(std::function<void(const Text& room)> handler) {
+  addToWatchListHandler_ = std::move(handler);
 }
 
 void MainWindow::SetCloseHandler(Handler handler) {

@@ -48,6 +48,9 @@ class MainWindow : public QWidget, public WindowOperations {
   // 录制… and 停止录制 of 源地址's menu, and the strip's 停止.
   void SetRecordHandler(Handler handler);
   void SetStopRecordingHandler(Handler handler);
+  // The strip's 录制列表, and 加入录制列表 of 主播列表's menu (with the row's room).
+  void SetWatchListHandler(Handler handler);
+  void SetAddToWatchListHandler(std::function<void(const Text& room)> handler);
 
   // While a recording runs: the strip's 停止 shows, and the menu offers 停止录制 for 录制….
   void SetRecording(bool recording);
@@ -85,6 +88,7 @@ class MainWindow : public QWidget, public WindowOperations {
   void ConnectEvents();
   void Deliver(WindowEvent event);
   void ShowSourceMenu(const QPoint& place);
+  void ShowStreamerMenu(const QPoint& place);
   ReportView* View(ListView list) const;
   QLabel* LabelOf(Label label) const;
 
@@ -95,10 +99,13 @@ class MainWindow : public QWidget, public WindowOperations {
   std::function<bool()> closeGuard_;
   Handler recordHandler_;
   Handler stopRecordingHandler_;
+  Handler watchListHandler_;
+  std::function<void(const Text& room)> addToWatchListHandler_;
   bool busy_ = false;
   bool recording_ = false;
   QLabel* recordingLine_ = nullptr;
   QPushButton* stopRecording_ = nullptr;
+  QPushButton* watchList_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLineEdit* roomEdit_ = nullptr;
   QPushButton* roomButton_ = nullptr;

@@ -1,7 +1,6 @@
 #include "gui/WindowRecorder.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <ctime>
 
@@ -24,7 +23,6 @@ WindowRecorder::WindowRecorder(MainWindow& window, const ProgramState& state,
                                const ConnectionSettings& settings)
     : window_(window), state_(state), settings_(settings) {
   chooser_ = [this](const std::string& suggested) { return ChooseWithDialog(suggested); };
-  question_ = [this] { return AskWithBox(); };
   window_.SetRecordHandler([this] { OnRecord(); });
   window_.SetStopRecordingHandler([this] { OnStop(); });
 }
@@ -41,11 +39,6 @@ std::optional<std::string> WindowRecorder::ChooseWithDialog(const std::string& s
       &window_, Chinese("录制到"), QString::fromUtf8(suggested), Chinese("FLV 视频 (*.flv)"));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
-}
-
-bool WindowRecorder::AskWithBox() {
-  return QMessageBox::question(&window_, Chinese("信息："), Chinese("是否停止录制并关闭？"),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void WindowRecorder::OnRecord() {
@@ -106,13 +99,6 @@ void WindowRecorder::ShowEnd(const RecordingResult& result) {
   const std::string file =
       result.files.empty() ? std::string() : platform::PathToUtf8(result.files.back().filename());
   window_.SetRecordingLine(RecordingEndLine(result, file));
-}
-
-bool WindowRecorder::MayClose() {
-  if (!runner_.Running()) return true;
-  if (!question_()) return false;
-  OnStop();
-  return true;
 }
 
 }  // namespace quillane

@@ -2,9 +2,8 @@
 
 // Recording from the window. 录制… on a row of 源地址 asks where to save the stream (a name from
 // the room and the time, in the user's videos folder) and records it on a thread of its own,
-// with the console's reconnects; the strip under 源地址 says how it goes; 停止, 停止录制 and
-// closing the window (once the user agrees) end it cleanly, the file finished and renamed. One
-// recording at a time; lookups go on meanwhile.
+// with the console's reconnects; the strip under 源地址 says how it goes; 停止 and 停止录制 end
+// it cleanly, the file finished and renamed. One recording at a time; lookups go on meanwhile.
 
 #include <functional>
 #include <optional>
@@ -23,9 +22,6 @@ class WindowRecorder {
   // Where to save: given the suggested path, the chosen one (UTF-8), or nullopt when the user
   // cancelled. Tests give their own instead of the dialog.
   using FileChooser = std::function<std::optional<std::string>(const std::string& suggested)>;
-  // Whether to stop the recording and close (是否停止录制并关闭？).
-  using CloseQuestion = std::function<bool()>;
-
   // Takes over the window's record and stop handlers.
   WindowRecorder(MainWindow& window, const ProgramState& state, const ConnectionSettings& settings);
   ~WindowRecorder();  // a recording that runs is stopped cleanly
@@ -33,25 +29,21 @@ class WindowRecorder {
   WindowRecorder& operator=(const WindowRecorder&) = delete;
 
   void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
-  void SetCloseQuestion(CloseQuestion question) { question_ = std::move(question); }
 
   bool Running() const { return runner_.Running(); }
-  // The window is about to close: true when it may (nothing records, or the user agreed and the
-  // recording has ended cleanly).
-  bool MayClose();
+  // Ends the recording cleanly, as 停止 does.
+  void Stop() { OnStop(); }
 
  private:
   void OnRecord();
   void OnStop();
   void ShowEnd(const RecordingResult& result);
   std::optional<std::string> ChooseWithDialog(const std::string& suggested);
-  bool AskWithBox();
 
   MainWindow& window_;
   const ProgramState& state_;
   const ConnectionSettings& settings_;
   FileChooser chooser_;
-  CloseQuestion question_;
   RecordingRunner runner_;
   RecordingRequest recording_;
   RecordingProgress progress_;

@@ -1,23 +1,75 @@
 #include "gui/WindowSession.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "app/Player.h"
 #include "app/Presenter.h"
 #include "app/StatusLine.h"
+#include "app/WatchList.h"
 #include "gui/QtText.h"
 #include "platform/Environment.h"
+#include "platform/Utf8Path.h"
+#include "text/CodePage.h"
+#include "text/Literals.h"
 
 namespace quillane {
 
+namespace {
+
+// Where the window's watched rooms are recorded: Quillane in the user's videos folder.
+std::filesystem::path RecordingsFolder() {
+  const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  return platform::PathFromUtf8(videos.toStdString()) / "Quillane";
+}
+
+QString Chinese(std::string_view utf8) {
+  return ToQString(Cp936(utf8));
+}
+
+}  // namespace
+
 WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Clock clock)
-    : window_(window), settings_(std::move(settings)), clock_(std::move(clock)) {
+    : window_(window),
+      settings_(std::move(settings)),
+      clock_(std::move(clock)),
+      watcher_(settings_, WatchListPath(), RecordingsFolder()) {
   window_.SetEventHandler([this](WindowEvent event) { OnEvent(event); });
   window_.SetCancelHandler([this] { OnCancel(); });
   window_.SetPlayHandler([this] { OnPlay(); });
   window_.SetCloseHandler([this] { worker_.Stop(); });
-  window_.SetCloseGuard([this] { return recorder_.MayClose(); });
+  window_.SetCloseGuard([this] { return MayClose(); });
+  window_.SetWatchListHandler([this] { OpenWatchList(); });
+  window_.SetAddToWatchListHandler([this](const Text& room) {
+    watcher_.Add({GbkToUtf8(room), ""});
+    OpenWatchList();
+  });
+  question_ = [this] {
+    return QMessageBox::question(&window_, Chinese("信息："), Chinese("是否停止录制并关闭？"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  };
+  watcher_.SetChangedHandler([this] {
+    if (watchList_) watchList_->Refresh();
+  });
+  watcher_.Start();
+}
+
+void WindowSession::OpenWatchList() {
+  if (!watchList_) watchList_ = std::make_unique<WatchListWindow>(watcher_, &window_);
+  watchList_->Refresh();
+  watchList_->show();
+  watchList_->raise();
+}
+
+// Closing while something records asks first; yes ends every recording cleanly.
+bool WindowSession::MayClose() {
+  if (!recorder_.Running() && !watcher_.Recording()) return true;
+  if (!question_()) return false;
+  recorder_.Stop();
+  watcher_.StopAll();
+  return true;
 }
 
 WindowSession::~WindowSession() {
@@ -27,6 +79,9 @@ WindowSession::~WindowSession() {
   window_.SetPlayHandler(nullptr);
   window_.SetCloseHandler(nullptr);
   window_.SetCloseGuard(nullptr);
+  window_.SetWatchListHandler(nullptr);
+  window_.SetAddToWatchListHandler(nullptr);
+  watcher_.SetChangedHandler(nullptr);
   window_.SetBusy(false);
 }
 

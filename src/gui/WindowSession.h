@@ -8,13 +8,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/Events.h"
 #include "app/ProgramState.h"
 #include "gui/MainWindow.h"
 #include "gui/NetworkWorker.h"
+#include "gui/WatchListWindow.h"
 #include "gui/WindowRecorder.h"
+#include "gui/WindowWatcher.h"
 #include "http/ConnectionSettings.h"
 
 namespace quillane {
@@ -36,12 +39,22 @@ class WindowSession {
   bool Busy() const { return worker_.Running(); }
   const ProgramState& State() const { return state_; }
   WindowRecorder& Recorder() { return recorder_; }
+  WindowWatcher& Watcher() { return watcher_; }
+  // 录制列表, made when it is first opened (null until then).
+  WatchListWindow* WatchList() { return watchList_.get(); }
+
+  // Whether to stop the recordings and close (是否停止录制并关闭？), asked when the window closes
+  // while something records. Tests give their own instead of the message box.
+  using CloseQuestion = std::function<bool()>;
+  void SetCloseQuestion(CloseQuestion question) { question_ = std::move(question); }
 
  private:
   void OnEvent(WindowEvent event);
   void OnCancel();
   void OnPlay();
   void OnDone(WorkResult result, bool cancelled);
+  void OpenWatchList();
+  bool MayClose();
   std::chrono::milliseconds Elapsed() const;
 
   MainWindow& window_;
@@ -50,6 +63,9 @@ class WindowSession {
   Clock clock_;
   NetworkWorker worker_;
   WindowRecorder recorder_{window_, state_, settings_};
+  WindowWatcher watcher_;
+  std::unique_ptr<WatchListWindow> watchList_;
+  CloseQuestion question_;
   std::chrono::steady_clock::time_point started_{};
 };
 

@@ -48,7 +48,8 @@ std::string RecordingOutput::Error() const {
 }
 
 std::filesystem::path RecordingOutput::CurrentFile() const {
-  return file_ ? file_->Target() : std::filesystem::path();
+  if (file_) return file_->Target();
+  return finished_.empty() ? std::filesystem::path() : finished_.back();
 }
 
 std::uint64_t RecordingOutput::Bytes() const {

@@ -56,7 +56,8 @@ class RecordingOutput {
   std::uint64_t Bytes() const;
   // Whether a frame has been written (headers alone are no recording).
   bool HasTags() const { return framesWritten_ > 0; }
-  // The file being written, and the files finished before it, in order.
+  // The file being written (once all are closed, the last one), and the files finished, in
+  // order.
   std::filesystem::path CurrentFile() const;
   const std::vector<std::filesystem::path>& FinishedFiles() const { return finished_; }
 

@@ -222,8 +222,10 @@ void Watcher::StopAll() {
   }
   // Every room is told at once, so that their recordings end together; then each is waited for.
   std::vector<std::thread> stoppers;
-  for (auto& [room, watch] : rooms)
-    stoppers.emplace_back([&watch] { watch->Stop(); });
+  for (auto& entry : rooms) {
+    RoomWatch* watch = entry.second.get();
+    stoppers.emplace_back([watch] { watch->Stop(); });
+  }
   for (std::thread& stopper : stoppers)
     stopper.join();
 }

@@ -52,7 +52,8 @@ TEST_F(MainWindowLayout, EveryControlHasItsKindPlaceAndText) {
       // The status line, in the strip left of 上一页 between the two lists.
       {"状态栏", Kind::Label, {8, 240, 348, 32}, ""},
       // The recording's line, in the strip under 源地址 (its 停止 shows only while it records).
-      {"录制状态", Kind::Label, {8, 466, 500, 24}, ""},
+      {"录制状态", Kind::Label, {8, 466, 420, 24}, ""},
+      {"录制列表按钮", Kind::Button, {512, 464, 96, 28}, "录制列表"},
   };
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,7 +39,7 @@ class WindowRecording : public support::LocalSiteTest {
       suggestions_.push_back(suggested);
       return chosen_;
     });
-    session_->Recorder().SetCloseQuestion([this] {
+    session_->SetCloseQuestion([this] {
       ++questions_;
       return answer_;
     });
