@@ -71,7 +71,7 @@ ComResult ComFetch(const ComRequest& request, const ConnectionSettings& settings
   plan.clientShare = ComClientAccess::Share(*client);
   plan.method = method;
   plan.followRedirects = !request.noRedirect;
-  plan.checkCertificates = false;  // the request object ignored every certificate error
+  plan.checkCertificates = !request.ignoreCertificateErrors;
 
   plan.caFile = settings.caFile;
   plan.limits = settings.limits;

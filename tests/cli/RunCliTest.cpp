@@ -217,6 +217,27 @@ TEST_F(RunCliOnSite, LivePagesAndJson) {
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one object on one line";
 }
 
+// The live list is fetched with the site's certificate checked: without the site's authority
+// nothing is asked and the failure is a TLS one; with --ca-file the rooms are listed.
+TEST_F(RunCliOnSite, TheLiveListOfASiteNotTrustedFailsUntilItsAuthorityIsGiven) {
+  const std::string address =
+      site().Origin() + "/cache.php?m=LiveList&do=getLiveListByPage&gameId=6&tagAll=0&page=1";
+  const CliRun refused = Bare({"--site", site().Origin(), "--json", "live", "6"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_TRUE(refused.out.starts_with("{\"error\": {\"kind\": \"tls\", \"reason\": \""))
+      << refused.out;
+  EXPECT_TRUE(refused.out.ends_with("\", \"address\": \"" + address + "\"}}\n")) << refused.out;
+  EXPECT_TRUE(refused.err.starts_with("quillane-cli: download failed: ")) << refused.err;
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{}) << "nothing went to the site";
+
+  const CliRun trusted =
+      Bare({"--site", site().Origin(), "--ca-file", site().CaFile(), "--json", "live", "6"});
+  EXPECT_EQ(trusted.status, 0);
+  EXPECT_EQ(trusted.err, "");
+  EXPECT_NE(trusted.out.find("\"room\": \"806002\"}]}\n"), std::string::npos) << trusted.out;
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{address.substr(site().Origin().size())});
+}
+
 // Each way a lookup can fail, told by its exit status and one line on stderr; with --json stdout
 // holds the error object.
 TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {

@@ -270,6 +270,24 @@ TEST_F(MainWindowOnSite, CategoriesThenAPickThenARoomOfTheList) {
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/" + room});
 }
 
+TEST_F(MainWindowOnSite, TheLiveListOfASiteNotTrustedFailsWithATlsStatus) {
+  Click("按钮2");
+  // The site now presents a certificate for another host: the live list asks for nothing and
+  // the status line says why; the site's own certificate then lets the next pick through.
+  site().PresentCertificateFor("other.invalid");
+  site().ClearRequests();
+  PickNextCategory();
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+  const QString status = Control<QLabel>("状态栏")->text();
+  EXPECT_TRUE(status.startsWith(U("证书不受信任或加密连接失败"))) << status.toStdString();
+  EXPECT_EQ(Control<ReportView>("主播列表")->rowCount(), 0);
+
+  site().PresentOwnCertificate();
+  PickNextCategory();
+  EXPECT_EQ(RequestedTargets().size(), 1u);
+  EXPECT_EQ(Control<ReportView>("主播列表")->rowCount(), 20);
+}
+
 TEST_F(MainWindowOnSite, ARepeatedCategoryLoadKeepsTheComboInStepWithTheLists) {
   auto* combo = Control<QComboBox>("组合框1");
   Click("按钮2");

@@ -276,7 +276,7 @@ struct FaultCase {
   std::optional<FailureKind> secondEngine;  // the same for the second
 };
 
-// The second engine ignores certificate errors, as the request object it stands for did.
+// Both engines check the certificate and the host it names.
 const FaultCase kCases[] = {
     {"connection refused", Fault::Refused, FailureKind::Refused, FailureKind::Refused},
     {"reset in the middle of the body", Fault::ResetMidBody, FailureKind::Other,
@@ -285,8 +285,8 @@ const FaultCase kCases[] = {
     {"header line of 10 MB", Fault::HugeHeaderLine, FailureKind::Other, FailureKind::Other},
     {"body over the size limit", Fault::BodyOverLimit, FailureKind::TooLarge,
      FailureKind::TooLarge},
-    {"untrusted certificate", Fault::UntrustedCertificate, FailureKind::Tls, std::nullopt},
-    {"certificate for another host", Fault::AnotherHost, FailureKind::Tls, std::nullopt},
+    {"untrusted certificate", Fault::UntrustedCertificate, FailureKind::Tls, FailureKind::Tls},
+    {"certificate for another host", Fault::AnotherHost, FailureKind::Tls, FailureKind::Tls},
     {"a sound site", Fault::None, std::nullopt, std::nullopt},
 };
 
