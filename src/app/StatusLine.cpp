@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "script/JsonLimits.h"
+#include "script/ListLimits.h"
 #include "text/Literals.h"
 #include "text/TextOps.h"
 
@@ -36,6 +38,21 @@ Text FailureText(const FetchFailure& failure) {
   return Cp936("下载失败");
 }
 
+// What a JSON text past one of the parser's limits is, after the name of the text.
+Text TooLong() {
+  return Cp936("超过 JSON 文本的 ") + text::IntegerToText(json::kMaxTextMiB) + Cp936(" MiB 上限");
+}
+Text TooDeep() {
+  return Cp936("嵌套超过 JSON 文本的 ") + text::IntegerToText(json::kMaxNestingDepth) +
+         Cp936(" 层上限");
+}
+
+// Past the row cap: says that only the first rows are listed.
+Text CapNote(bool capped) {
+  if (!capped) return {};
+  return Cp936("，只列出前 ") + text::IntegerToText(kMaxListEntries) + Cp936(" 个");
+}
+
 Text RoomText(const RoomResult& result) {
   if (result.failure) return FailureText(*result.failure);
   switch (result.readProblem) {
@@ -43,6 +60,10 @@ Text RoomText(const RoomResult& result) {
       return Cp936("页面中没有播放器配置");
     case RoomReadProblem::ConfigDoesNotParse:
       return Cp936("播放器配置无法解析");
+    case RoomReadProblem::ConfigTooLong:
+      return Cp936("播放器配置") + TooLong();
+    case RoomReadProblem::ConfigTooDeep:
+      return Cp936("播放器配置") + TooDeep();
     case RoomReadProblem::None:
       break;
   }
@@ -54,22 +75,33 @@ Text RoomText(const RoomResult& result) {
     case BroadcastOutcome::Streams:
       break;
   }
-  return text::IntegerToText(static_cast<std::int64_t>(result.rows.size())) + Cp936(" 个画质");
+  return text::IntegerToText(static_cast<std::int64_t>(result.rows.size())) + Cp936(" 个画质") +
+         CapNote(result.capped);
 }
 
 Text CategoryText(const CategoryResult& result) {
   if (result.failure) return FailureText(*result.failure);
   if (result.readProblem != CategoryReadProblem::None) return Cp936("分类页中没有分类");
   return Cp936("共 ") + text::IntegerToText(static_cast<std::int64_t>(result.categories.size())) +
-         Cp936(" 个分类");
+         Cp936(" 个分类") + CapNote(result.capped);
 }
 
 Text LivePageText(const LiveListResult& page) {
   if (page.failure) return FailureText(*page.failure);
-  if (page.readProblem != LiveListReadProblem::None) return Cp936("直播列表不是 JSON");
+  switch (page.readProblem) {
+    case LiveListReadProblem::NotJson:
+      return Cp936("直播列表不是 JSON");
+    case LiveListReadProblem::TooLong:
+      return Cp936("直播列表") + TooLong();
+    case LiveListReadProblem::TooDeep:
+      return Cp936("直播列表") + TooDeep();
+    case LiveListReadProblem::None:
+      break;
+  }
   return Cp936("第 ") + text::IntegerToText(page.currentPage) + "/" +
          text::IntegerToText(page.totalPages) + Cp936(" 页，") +
-         text::IntegerToText(static_cast<std::int64_t>(page.rooms.size())) + Cp936(" 个房间");
+         text::IntegerToText(static_cast<std::int64_t>(page.rooms.size())) + Cp936(" 个房间") +
+         CapNote(page.capped);
 }
 
 }  // namespace

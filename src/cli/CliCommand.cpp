@@ -57,13 +57,15 @@ const char* const kCliHelp =
     "  2  usage error, or FILE exists without --force, or FILE cannot be written\n"
     "  3  the download failed (stderr: \"quillane-cli: download failed: REASON (ADDRESS)\");\n"
     "     a recording cut in the middle keeps what arrived in FILE\n"
-    "  4  the answer arrived but could not be read (stderr: what could not be read)\n"
+    "  4  the answer arrived but could not be read (stderr: what could not be read, or the\n"
+    "     limit it passed: a JSON text of 4 MiB, 512 levels of nesting)\n"
     "  5  the room has no stream of the quality asked for (stderr: the qualities it has)\n"
     "  6  no player was found, or the player did not end with 0 (stderr: its status)\n"
     "  With 3 and 4 stdout is empty, or with --json holds\n"
     "  {\"error\": {\"kind\": KIND, \"reason\": REASON, \"address\": ADDRESS}}, KIND one of\n"
     "  unresolved, refused, timeout, tls, redirects, too-large, bad-input, http-status, other,\n"
-    "  or unreadable for 4.\n";
+    "  or unreadable for 4. A list is read up to its first 10000 rows; past them a line on\n"
+    "  stderr says so.\n";
 
 namespace {
 

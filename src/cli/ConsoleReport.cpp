@@ -1,6 +1,8 @@
 #include "cli/ConsoleReport.h"
 
 #include "cli/ConsoleText.h"
+#include "script/JsonLimits.h"
+#include "script/ListLimits.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
 
@@ -19,6 +21,15 @@ void WriteJsonError(std::string_view kind, std::string_view reason, const Text& 
       << ", \"address\": " << JsonString(GbkToUtf8(address)) << "}}\n";
 }
 
+// What a JSON text past one of the parser's limits is, after the name of the text.
+std::string TooLong() {
+  return " is larger than the " + std::to_string(json::kMaxTextMiB) + " MiB a JSON text may be";
+}
+std::string TooDeep() {
+  return " nests deeper than the " + std::to_string(json::kMaxNestingDepth) +
+         " levels a JSON text may";
+}
+
 // A reason from the engine or libcurl is meant as one line.
 std::string OneLine(std::string text) {
   for (char& c : text) {
@@ -35,6 +46,10 @@ std::optional<std::string> Unreadable(const RoomResult& result) {
       return "no player configuration in the room page";
     case RoomReadProblem::ConfigDoesNotParse:
       return "the player configuration in the room page does not parse";
+    case RoomReadProblem::ConfigTooLong:
+      return "the player configuration in the room page" + TooLong();
+    case RoomReadProblem::ConfigTooDeep:
+      return "the player configuration in the room page" + TooDeep();
     case RoomReadProblem::None:
       break;
   }
@@ -54,8 +69,24 @@ std::optional<std::string> Unreadable(const CategoryResult& result) {
 }
 
 std::optional<std::string> Unreadable(const LiveListResult& result) {
-  if (result.readProblem == LiveListReadProblem::NotJson) return "the live list is not JSON";
+  switch (result.readProblem) {
+    case LiveListReadProblem::NotJson:
+      return "the live list is not JSON";
+    case LiveListReadProblem::TooLong:
+      return "the live list" + TooLong();
+    case LiveListReadProblem::TooDeep:
+      return "the live list" + TooDeep();
+    case LiveListReadProblem::None:
+      break;
+  }
   return std::nullopt;
+}
+
+void ReportCapped(bool capped, std::string_view what, std::ostream& err) {
+  if (capped) {
+    err << "quillane-cli: only the first " << kMaxListEntries << ' ' << what
+        << " are listed (the row cap)\n";
+  }
 }
 
 std::optional<int> ReportProblem(const ConsoleOutcome& outcome, bool json, std::ostream& out,

@@ -109,6 +109,7 @@ int RunRoom(const CliCommand& command, const ConnectionSettings& settings,
   } else {
     WriteLines(rows, kSourceColumns, out);
   }
+  ReportCapped(result.capped, "qualities", err);
   return kExitDone;
 }
 
@@ -125,6 +126,7 @@ int RunCategories(const CliCommand& command, const ConnectionSettings& settings,
   } else {
     WriteLines(result.categories, kCategoryColumns, out);
   }
+  ReportCapped(result.capped, "categories", err);
   return kExitDone;
 }
 
@@ -143,6 +145,7 @@ int RunLive(const CliCommand& command, const ConnectionSettings& settings, std::
     out << "page " << result.currentPage << '/' << result.totalPages << '\n';
     WriteLines(result.rooms, kStreamerColumns, out);
   }
+  ReportCapped(result.capped, "rooms", err);
   return kExitDone;
 }
 

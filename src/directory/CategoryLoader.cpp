@@ -39,7 +39,9 @@ CategoryResult ReadCategoryPage(Text page) {
   RegexMatcher matcher;
   matcher.Create(kCategoryPattern, block, false, true, true);
   // One category per entry, up to the limit of entries.
-  const int matches = std::min(matcher.MatchCount(), kMaxListEntries);
+  const int named = matcher.MatchCount();
+  const int matches = std::min(named, kMaxListEntries);
+  result.capped = named > kMaxListEntries;
   if (matches == 0) result.readProblem = CategoryReadProblem::NoEntries;
   for (int i = 1; i <= matches; ++i)
     result.categories.push_back(

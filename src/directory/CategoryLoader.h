@@ -29,6 +29,7 @@ struct CategoryResult {
   std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
   CategoryReadProblem readProblem = CategoryReadProblem::None;
   std::vector<Category> categories;  // in page order
+  bool capped = false;               // the page names more categories than the list holds
 };
 
 // The expression that reads one category entry of the category page.

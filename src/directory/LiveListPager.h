@@ -26,6 +26,8 @@ struct LiveRoom {
 enum class LiveListReadProblem {
   None,
   NotJson,  // the response does not parse (after its escapes are decoded)
+  TooLong,  // the response is longer than a JSON text may be
+  TooDeep,  // the response nests deeper than a JSON text may
 };
 
 struct LiveListResult {
@@ -37,6 +39,7 @@ struct LiveListResult {
   std::int32_t currentPage = 0;
   std::int32_t totalPages = 0;
   std::vector<LiveRoom> rooms;  // in the response's order
+  bool capped = false;          // the response names more rooms than the list holds
 };
 
 // The live-list address for category id and page (a page below 1 counts as 1).

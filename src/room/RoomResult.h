@@ -30,6 +30,8 @@ enum class RoomReadProblem {
   None,
   NoPlayerConfig,      // the page holds no player configuration
   ConfigDoesNotParse,  // the configuration is there but does not parse
+  ConfigTooLong,       // the configuration is longer than a JSON text may be
+  ConfigTooDeep,       // the configuration nests deeper than a JSON text may
 };
 
 struct RoomResult {
@@ -38,6 +40,7 @@ struct RoomResult {
   BroadcastOutcome outcome = BroadcastOutcome::Streams;
   RoomReadProblem readProblem = RoomReadProblem::None;
   std::vector<StreamRow> rows;  // Streams only: one per variant, in the page's order
+  bool capped = false;          // the configuration names more variants than the rows hold
 };
 
 }  // namespace quillane

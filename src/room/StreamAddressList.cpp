@@ -45,13 +45,26 @@ void ListStreamAddresses(const Text& pageText, RoomResult& result) {
   config = UnescapeUnicode(text::Replace(config, "\n", ""));
   JsonDocument document;
   if (!document.Parse(config)) {
-    result.readProblem = RoomReadProblem::ConfigDoesNotParse;
+    switch (document.LastParseProblem()) {
+      case JsonParseProblem::TooLong:
+        result.readProblem = RoomReadProblem::ConfigTooLong;
+        break;
+      case JsonParseProblem::TooDeep:
+        result.readProblem = RoomReadProblem::ConfigTooDeep;
+        break;
+      case JsonParseProblem::None:
+      case JsonParseProblem::NoValue:
+        result.readProblem = RoomReadProblem::ConfigDoesNotParse;
+        break;
+    }
     return;
   }
 
   const Text base = BaseAddress(document);
   // One row per variant, up to the limit of entries.
-  const int variants = std::min(document.Count("stream.vMultiStreamInfo"), kMaxListEntries);
+  const int named = document.Count("stream.vMultiStreamInfo");
+  const int variants = std::min(named, kMaxListEntries);
+  result.capped = named > kMaxListEntries;
   for (int j = 0; j < variants; ++j) {
     const Text bitRatePath = VariantPath(j, "iBitRate");
     Text rowAddress = base;

@@ -32,6 +32,14 @@ struct DocumentState;
 // Clone, Init, Parse, ToJson, SetProperty, SetPropertyJson, SetPropertyNumber, GetNumber,
 // GetPropertyJson, GetText, GetObject, Count, Append, GetElementObject, GetElementText,
 // SetElement, RemoveElement, RemoveAtPath, Reset, SetRoot, Has, KeyNames, KindOf, Clear.
+// Why Parse gave false.
+enum class JsonParseProblem {
+  None,     // the last Parse gave true, or there was none
+  NoValue,  // the text is no literal, or holds none, or holds null or undefined
+  TooLong,  // the text is longer than json::kMaxTextBytes
+  TooDeep,  // containers nest deeper than json::kMaxNestingDepth
+};
+
 class JsonDocument {
  public:
   // An empty object.
@@ -101,9 +109,14 @@ class JsonDocument {
   // The value becomes an empty object.
   virtual void Clear();
 
+  // Why the last Parse of this document gave false, so that a reader can name the limit a text
+  // passed instead of calling it unreadable.
+  JsonParseProblem LastParseProblem() const { return parseProblem_; }
+
  private:
   explicit JsonDocument(std::shared_ptr<json::DocumentState> state);
   std::shared_ptr<json::DocumentState> state_;
+  JsonParseProblem parseProblem_ = JsonParseProblem::None;
 };
 
 }  // namespace quillane

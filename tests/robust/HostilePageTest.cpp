@@ -67,6 +67,7 @@ TEST_F(HostileRoomPage, ConfigurationsNestedFarTooDeepListNothing) {
     Resolve(support::RoomPageWith(c.config));
     EXPECT_TRUE(window.messages.empty());
     EXPECT_EQ(window.sourceRows, Rows{});
+    EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigTooDeep);
   }
 }
 
@@ -125,7 +126,7 @@ TEST_F(HostileRoomPage, AConfigurationPastTheTextLimitListsNothing) {
   Resolve(support::RoomPageWith(config));
   EXPECT_TRUE(window.messages.empty());
   EXPECT_EQ(window.sourceRows, Rows{});
-  EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigDoesNotParse) << "found, and refused whole";
+  EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigTooLong) << "found, and refused whole";
 }
 
 TEST_F(HostileRoomPage, ALargePageAroundASoundConfiguration) {

@@ -282,7 +282,7 @@ const FaultCase kCases[] = {
     {"reset in the middle of the body", Fault::ResetMidBody, FailureKind::Other,
      FailureKind::Other},
     {"redirect loop", Fault::RedirectLoop, FailureKind::Redirects, FailureKind::Redirects},
-    {"header line of 10 MB", Fault::HugeHeaderLine, FailureKind::Other, FailureKind::Other},
+    {"header line of 10 MB", Fault::HugeHeaderLine, FailureKind::TooLarge, FailureKind::TooLarge},
     {"body over the size limit", Fault::BodyOverLimit, FailureKind::TooLarge,
      FailureKind::TooLarge},
     {"untrusted certificate", Fault::UntrustedCertificate, FailureKind::Tls, FailureKind::Tls},

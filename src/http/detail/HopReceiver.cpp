@@ -86,9 +86,15 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
   const std::size_t length = size * count;
   const std::string_view line(data, length);
   NoteActivity(*receiver);
+  receiver->headerBytes += length;
+  if (receiver->headerBytes > receiver->maxHeader) {
+    receiver->headerTooLarge = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
   if (line.starts_with("HTTP/")) {
     receiver->headers.clear();
     receiver->inHeaders = true;
+    receiver->headerEnded = false;
     receiver->status = StatusOfLine(line);
   }
   // The body goes into one buffer of the announced size (within the body limit): no regrowth and
@@ -107,7 +113,10 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
     if (content.ends_with('\r')) content.remove_suffix(1);
     receiver->headers.append(content);
     receiver->headers += "\r\n";
-    if (content.empty()) receiver->inHeaders = false;
+    if (content.empty()) {
+      receiver->inHeaders = false;
+      receiver->headerEnded = true;
+    }
   }
   return length;
 }

@@ -268,7 +268,7 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
       return Failed(FailureKind::Other, std::move(*refused));
     }
     const CURLcode code = PerformHop(handle, receiver);
-    if (code != CURLE_OK || receiver.bodyTooLarge) {
+    if (code != CURLE_OK || receiver.bodyTooLarge || receiver.headerTooLarge) {
       TransferOutcome outcome;
       outcome.stopped = receiver.stopped;
       if (!receiver.stopped) outcome.failure = PerformFailure(code, receiver, limits);
