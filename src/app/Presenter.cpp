@@ -2,6 +2,7 @@
 
 #include "app/ListLayout.h"
 #include "app/Messages.h"
+#include "app/Overloaded.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -60,13 +61,13 @@ void PresentLivePage(ProgramState& state, WindowOperations& window,
 }  // namespace
 
 void PresentResult(ProgramState& state, WindowOperations& window, const WorkResult& result) {
-  if (const auto* room = std::get_if<RoomResult>(&result)) {
-    PresentRoom(window, *room);
-  } else if (const auto* categories = std::get_if<CategoryResult>(&result)) {
-    PresentCategories(state, window, *categories);
-  } else {
-    PresentLivePage(state, window, std::get<LivePageOutcome>(result));
-  }
+  std::visit(
+      Overloaded{
+          [&](const RoomResult& room) { PresentRoom(window, room); },
+          [&](const CategoryResult& categories) { PresentCategories(state, window, categories); },
+          [&](const LivePageOutcome& page) { PresentLivePage(state, window, page); },
+      },
+      result);
 }
 
 }  // namespace quillane

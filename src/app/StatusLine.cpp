@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/Overloaded.h"
 #include "script/JsonLimits.h"
 #include "script/ListLimits.h"
 #include "text/Literals.h"
@@ -107,24 +108,28 @@ Text LivePageText(const LiveListResult& page) {
 }  // namespace
 
 Text BusyStatus(const NetworkWork& work) {
-  if (const auto* room = std::get_if<RoomWork>(&work)) {
-    const Text shown = room->roomText.empty() ? Text("lpl") : room->roomText;
-    return Cp936("正在获取房间 ") + shown + Cp936("…");
-  }
-  if (std::holds_alternative<CategoryWork>(work)) return Cp936("正在获取分类…");
-  return Cp936("正在获取第 ") + text::IntegerToText(std::get<LivePageWork>(work).page) +
-         Cp936(" 页…");
+  return std::visit(Overloaded{
+                        [](const RoomWork& room) {
+                          const Text shown = room.roomText.empty() ? Text("lpl") : room.roomText;
+                          return Cp936("正在获取房间 ") + shown + Cp936("…");
+                        },
+                        [](const CategoryWork&) { return Cp936("正在获取分类…"); },
+                        [](const LivePageWork& page) {
+                          return Cp936("正在获取第 ") + text::IntegerToText(page.page) +
+                                 Cp936(" 页…");
+                        },
+                    },
+                    work);
 }
 
 Text DoneStatus(const WorkResult& result, std::chrono::milliseconds elapsed) {
-  Text found;
-  if (const auto* room = std::get_if<RoomResult>(&result)) {
-    found = RoomText(*room);
-  } else if (const auto* categories = std::get_if<CategoryResult>(&result)) {
-    found = CategoryText(*categories);
-  } else {
-    found = LivePageText(std::get<LivePageOutcome>(result).page);
-  }
+  const Text found =
+      std::visit(Overloaded{
+                     [](const RoomResult& room) { return RoomText(room); },
+                     [](const CategoryResult& categories) { return CategoryText(categories); },
+                     [](const LivePageOutcome& page) { return LivePageText(page.page); },
+                 },
+                 result);
   return found + ElapsedText(elapsed);
 }
 

@@ -158,6 +158,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 int RunCli(const std::vector<std::string>& args, const CliContext& context, std::ostream& out,
            std::ostream& err) {
   const CliCommand command = ParseCliCommand(args);
+  ConnectionSettings settings = SettingsOf(command.start);
+  settings.limits = context.limits;
   switch (command.action) {
     case CliAction::Usage:
       err << "quillane-cli: " << command.error << '\n' << kCliUsage;
@@ -169,23 +171,15 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
       out << "quillane-cli " << QUILLANE_VERSION << '\n';
       return kExitDone;
     case CliAction::Room:
-    case CliAction::Record:
-    case CliAction::Categories:
-    case CliAction::Live:
-      break;
-  }
-  ConnectionSettings settings = SettingsOf(command.start);
-  settings.limits = context.limits;
-  switch (command.action) {
-    case CliAction::Room:
       return RunRoom(command, settings, context, out, err);
     case CliAction::Record:
       return RunRecord(command, settings, context, err);
     case CliAction::Categories:
       return RunCategories(command, settings, out, err);
-    default:
+    case CliAction::Live:
       return RunLive(command, settings, out, err);
   }
+  return kExitUsage;  // every action is handled above
 }
 
 }  // namespace quillane
