@@ -29,20 +29,15 @@ void PresentRoom(WindowOperations& window, const RoomResult& result) {
   ReplaceRows(window, ListView::Sources, kSourceColumns, result.rows);
 }
 
-// A repeated load starts from empty lists and an empty combo box, so that every combo position
-// keeps standing for the same element of both lists.
+// A repeated load starts from an empty list and an empty combo box, so that every combo position
+// keeps standing for the same category.
 void PresentCategories(ProgramState& state, WindowOperations& window,
                        const CategoryResult& result) {
-  state.categoryIds.clear();
-  state.categoryNames.clear();
   window.ClearCombo();
   if (const auto message = MessageOf(result)) window.ShowMessage(*message);
-  for (const Category& category : result.categories) {
-    state.categoryNames.push_back(category.name);
-    state.categoryIds.push_back(category.id);
-  }
-  for (const Text& name : state.categoryNames)
-    window.AppendComboEntry(name);
+  state.categories = result.categories;
+  for (const Category& category : state.categories)
+    window.AppendComboEntry(category.name);
 }
 
 // The counters and their labels, then the rows; a new pick names its category last.

@@ -15,6 +15,8 @@ namespace quillane {
 struct Category {
   Text id;    // the category id as the page writes it (digits)
   Text name;  // the name, as the page writes it
+
+  bool operator==(const Category&) const = default;
 };
 
 // Why the page that arrived gave no categories.

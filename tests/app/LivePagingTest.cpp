@@ -113,8 +113,7 @@ TEST_F(LivePagingTest, TheSitesCountersAsStrings) {
 }
 
 TEST_F(LivePagingTest, AnUnreadablePageShowsZeroCountersAndNoRows) {
-  state.categoryIds = {"98"};  // the site answers with a pretty-printed body
-  state.categoryNames = {"p"};
+  state.categories = {{"98", "p"}};  // the site answers with a pretty-printed body
   window.comboEntries = {"p"};
   window.selectedComboPosition = 0;
   window.streamerRows = {{"old", "", "", ""}};
@@ -140,8 +139,7 @@ TEST_F(LivePagingTest, AnEmptyCategory) {
 }
 
 TEST_F(LivePagingTest, APositionOutsideTheListsReadsNothing) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"a"};
+  state.categories = {{"1", "a"}};
   window.comboEntries = {"a", "b", "c"};  // a broken invariant: more entries than categories
   window.selectedComboPosition = 2;
   SelectCategory();
@@ -154,8 +152,7 @@ TEST_F(LivePagingTest, APositionOutsideTheListsReadsNothing) {
 }
 
 TEST_F(LivePagingTest, CategoryIdWithLeadingZeros) {
-  state.categoryIds = {"007"};
-  state.categoryNames = {"x"};
+  state.categories = {{"007", "x"}};
   window.comboEntries = {"x"};
   window.selectedComboPosition = 0;
   SelectCategory();
@@ -178,8 +175,7 @@ TEST_F(LivePagingTest, ResponsesThatDiffer) {
        1,
        {{"a", "", "", ""}, {"", "", "", "123456"}}},
   };
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
+  state.categories = {{"1", "c"}};
   window.comboEntries = {"c"};
   window.selectedComboPosition = 0;
   for (const Case& c : cases) {
@@ -196,8 +192,7 @@ TEST_F(LivePagingTest, ResponsesThatDiffer) {
 }
 
 TEST_F(LivePagingTest, TheResponsesPageCountsNotTheOneAskedFor) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
+  state.categories = {{"1", "c"}};
   window.comboEntries = {"c"};
   window.selectedComboPosition = 0;
   ServeLiveList(R"({"data":{"page":2147483647,"totalPage":3}})");

@@ -9,6 +9,7 @@
 
 #include "DirectoryPages.h"
 #include "directory/CategoryLoader.h"
+#include "support/CategoryLists.h"
 #include "support/LocalSite.h"
 #include "support/ServedPages.h"
 #include "text/Literals.h"
@@ -23,17 +24,10 @@ using support::ServePage;
 class CategoryLoaderTest : public support::LocalSiteTest {
  protected:
   static std::vector<Text> Ids(const CategoryResult& result) {
-    std::vector<Text> ids;
-    for (const Category& category : result.categories)
-      ids.push_back(category.id);
-    return ids;
+    return support::CategoryIds(result.categories);
   }
-
   static std::vector<Text> Names(const CategoryResult& result) {
-    std::vector<Text> names;
-    for (const Category& category : result.categories)
-      names.push_back(category.name);
-    return names;
+    return support::CategoryNames(result.categories);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "gui/ReportView.h"
+#include "support/CategoryLists.h"
 #include "support/LocalSite.h"
 #include "text/CodePage.h"
 
@@ -295,9 +296,12 @@ TEST_F(MainWindowOnSite, ARepeatedCategoryLoadKeepsTheComboInStepWithTheLists) {
   Click("按钮2");
   EXPECT_EQ(combo->count(), first);
   const ProgramState& state = session_->State();
-  ASSERT_EQ(state.categoryNames.size(), static_cast<std::size_t>(combo->count()));
-  for (int i = 0; i < combo->count(); ++i)
-    EXPECT_EQ(combo->itemText(i), QString::fromStdU16String(GbkToWide(state.categoryNames[i])));
+  const std::vector<Text> names = support::CategoryNames(state.categories);
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(combo->count()));
+  for (int i = 0; i < combo->count(); ++i) {
+    EXPECT_EQ(combo->itemText(i),
+              QString::fromStdU16String(GbkToWide(names[static_cast<std::size_t>(i)])));
+  }
   EXPECT_EQ(combo->currentIndex(), -1);
 }
 

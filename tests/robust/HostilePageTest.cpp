@@ -19,6 +19,7 @@
 #include "script/JsonDocument.h"
 #include "script/JsonLimits.h"
 #include "script/ListLimits.h"
+#include "support/CategoryLists.h"
 #include "support/HostilePages.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
@@ -174,7 +175,7 @@ TEST_F(HostileCategoryPage, AMegabyteOfNearMatchesOneALine) {
   // Each near-match costs one scan of its own line: the sound entry after them loads.
   LoadCategoriesFromPage(state, window, support::NearMatchCategoryPage(1u << 20, false));
   EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(state.categoryIds, Texts{"7"});
+  EXPECT_EQ(support::CategoryIds(state.categories), Texts{"7"});
   EXPECT_EQ(window.comboEntries, Texts{"real"});
 }
 
@@ -183,13 +184,13 @@ TEST_F(HostileCategoryPage, AMegabyteOfNearMatchesOnOneLine) {
   // expression's match limit ends the run, and the load fails as a page without entries does.
   LoadCategoriesFromPage(state, window, support::NearMatchCategoryPage(1u << 20, true));
   EXPECT_EQ(window.messages, Texts{Cp936("分类解析失败!请检查网络连接状况")});
-  EXPECT_EQ(state.categoryIds, Texts{});
+  EXPECT_TRUE(state.categories.empty());
   EXPECT_EQ(window.comboEntries, Texts{});
   // A line of three of them stays within the limit.
   RecordingWindow fresh;
   LoadCategoriesFromPage(state, fresh, support::NearMatchCategoryPage(600, true));
   EXPECT_TRUE(fresh.messages.empty());
-  EXPECT_EQ(state.categoryIds, Texts{"7"});
+  EXPECT_EQ(support::CategoryIds(state.categories), Texts{"7"});
 }
 
 TEST_F(HostileCategoryPage, MoreEntriesThanTheWindowTakesLoadTheFirstTenThousand) {
@@ -203,10 +204,9 @@ TEST_F(HostileCategoryPage, MoreEntriesThanTheWindowTakesLoadTheFirstTenThousand
   }
   LoadCategoriesFromPage(state, window, "<ul class=\"game-list clearfix\">\n" + block + "</ul>");
   EXPECT_TRUE(window.messages.empty());
-  ASSERT_EQ(state.categoryIds.size(), static_cast<std::size_t>(kMaxListEntries));
-  EXPECT_EQ(state.categoryIds.back(), std::to_string(kMaxListEntries - 1));
-  EXPECT_EQ(state.categoryNames.size(), state.categoryIds.size());
-  EXPECT_EQ(window.comboEntries, state.categoryNames);
+  ASSERT_EQ(state.categories.size(), static_cast<std::size_t>(kMaxListEntries));
+  EXPECT_EQ(state.categories.back().id, std::to_string(kMaxListEntries - 1));
+  EXPECT_EQ(window.comboEntries, support::CategoryNames(state.categories));
 }
 
 TEST_F(HostileCategoryPage, SoundEntriesBeforeALineOfNearMatchesStillLoad) {
@@ -218,10 +218,10 @@ TEST_F(HostileCategoryPage, SoundEntriesBeforeALineOfNearMatchesStillLoad) {
     ProgramState fresh_state;
     LoadCategoriesFromPage(fresh_state, fresh, support::SoundThenNearMatchLine(10, nearMatches));
     EXPECT_TRUE(fresh.messages.empty());
-    ASSERT_EQ(fresh_state.categoryIds.size(), 10u);
-    EXPECT_EQ(fresh_state.categoryIds.front(), "100");
-    EXPECT_EQ(fresh_state.categoryIds.back(), "109");
-    EXPECT_EQ(fresh.comboEntries, fresh_state.categoryNames);
+    ASSERT_EQ(fresh_state.categories.size(), 10u);
+    EXPECT_EQ(fresh_state.categories.front().id, "100");
+    EXPECT_EQ(fresh_state.categories.back().id, "109");
+    EXPECT_EQ(fresh.comboEntries, support::CategoryNames(fresh_state.categories));
   }
 }
 
@@ -232,7 +232,7 @@ TEST_F(HostileCategoryPage, TwentyDigitIdsAreKeptAsText) {
       "<a target=\"_blank\" href=\"x\" class=\"pic new-clickstat\" report='r'>\n"
       "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"big\"></ul>";
   LoadCategoriesFromPage(state, window, page);
-  EXPECT_EQ(state.categoryIds, Texts{"12345678901234567890"});
+  EXPECT_EQ(support::CategoryIds(state.categories), Texts{"12345678901234567890"});
 }
 
 class HostileLiveList : public ::testing::Test {
@@ -347,8 +347,7 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitRoomNumberIsAskedForAsTyped) {
 }
 
 TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
+  state.categories = {{"1", "c"}};
   window.comboEntries = {"c"};
   window.selectedComboPosition = 0;
   state.currentPage = std::numeric_limits<std::int32_t>::max();
@@ -367,8 +366,7 @@ TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt)
 
 TEST_F(HostileNumbersOnTheWire, ATwentyDigitCategoryIdAsksForTheLargestId) {
   // The id is read as a 32-bit integer, which saturates rather than wrapping to a negative id.
-  state.categoryIds = {"12345678901234567890"};
-  state.categoryNames = {"big"};
+  state.categories = {{"12345678901234567890", "big"}};
   window.comboEntries = {"big"};
   window.selectedComboPosition = 0;
   HandleWindowEvent(Settings(), state, window, WindowEvent::CategoryChosen);

@@ -13,6 +13,7 @@
 #include "app/Events.h"
 #include "app/Presenter.h"
 #include "http/TransferLimits.h"
+#include "support/CategoryLists.h"
 #include "support/ClosedPort.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
@@ -165,8 +166,7 @@ class OperationFault : public support::LocalSiteTest {
   static Scene OnPage(const ConnectionSettings& settings, int page) {
     Scene scene;
     scene.settings = settings;
-    scene.state.categoryIds = {"1"};
-    scene.state.categoryNames = {"c"};
+    scene.state.categories = {{"1", "c"}};
     scene.state.currentPage = page;
     scene.state.totalPages = 3;
     scene.window.comboEntries = {"c"};
@@ -197,19 +197,17 @@ class OperationFault : public support::LocalSiteTest {
     const ConnectionSettings settings = Arrange(fault);
     ProgramState state;
     RecordingWindow window;
-    state.categoryIds = {"9"};
-    state.categoryNames = {"old"};
+    state.categories = {{"9", "old"}};
     window.comboEntries = {"old"};
     const auto result = RunEvent(settings, state, window, WindowEvent::CategoryButtonClicked);
     EXPECT_EQ(KindOf(result), failure);
     if (failure) {
       EXPECT_EQ(window.messages, Texts{Cp936(kCategoryFailure)});
       EXPECT_EQ(window.comboEntries, Texts{});
-      EXPECT_EQ(state.categoryIds, Texts{});
-      EXPECT_EQ(state.categoryNames, Texts{});
+      EXPECT_TRUE(state.categories.empty());
     } else {
       EXPECT_TRUE(window.messages.empty());
-      EXPECT_EQ(state.categoryIds, Texts{"1"});
+      EXPECT_EQ(support::CategoryIds(state.categories), Texts{"1"});
       EXPECT_EQ(window.comboEntries, Texts{"one"});
     }
   }
