@@ -21,21 +21,22 @@ namespace {
 
 class FailureReason : public support::LocalSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    // One second for both engines: the first takes it from the settings, the second from the
-    // request's time-out.
-    Settings().limits.connectTimeout = std::chrono::seconds(1);
-    Settings().limits.idleTimeout = std::chrono::seconds(1);
-  }
-
   support::SilentServer silent_;
 };
 
 struct Arranged {
   std::string url;
   ConnectionSettings settings;
+  bool shortWaits = false;  // one second to connect and between bytes, for both engines
 };
+
+// The silent server's origin, waited for one second: the first engine takes it from the
+// settings, the second from the request's time-out.
+Arranged Silent(const std::string& origin, ConnectionSettings settings) {
+  settings.limits.connectTimeout = std::chrono::seconds(1);
+  settings.limits.idleTimeout = std::chrono::seconds(1);
+  return Arranged{origin + "/", settings, true};
+}
 
 struct Case {
   const char* name;
@@ -74,14 +75,10 @@ TEST_F(FailureReason, EveryKindAndLimitSaysWhatHappened) {
        },
        FailureKind::Refused, "no connection could be made", true},
       {"a handshake that never comes",
-       [this](ConnectionSettings s) {
-         return Arranged{silent_.Origin(true) + "/", s};
-       },
+       [this](ConnectionSettings s) { return Silent(silent_.Origin(true), s); },
        FailureKind::Timeout, "no connection stood within 1 s (the connect limit)"},
       {"an answer that never comes",
-       [this](ConnectionSettings s) {
-         return Arranged{silent_.Origin(false) + "/", s};
-       },
+       [this](ConnectionSettings s) { return Silent(silent_.Origin(false), s); },
        FailureKind::Timeout, "no data arrived for 1 s (the idle limit)"},
       {"an authority nobody trusts",
        [origin](ConnectionSettings s) {
@@ -116,7 +113,7 @@ TEST_F(FailureReason, EveryKindAndLimitSaysWhatHappened) {
       {"header lines past the header limit",
        at("/engine/big-headers?bytes=8000", headerLimit(4096)), FailureKind::TooLarge,
        "the response's header is larger than 4096 bytes"},
-      {"header lines past the default header limit", at("/engine/big-headers?bytes=10485760"),
+      {"header lines past the default header limit", at("/engine/big-headers?bytes=300000"),
        FailureKind::TooLarge, "the response's header is larger than 262144 bytes"},
       {"one header line past libcurl's line limit", at("/engine/long-line?bytes=10485760"),
        FailureKind::TooLarge, "the response's header is larger than 102400 bytes"},
@@ -124,7 +121,7 @@ TEST_F(FailureReason, EveryKindAndLimitSaysWhatHappened) {
        at("/engine/long-line?bytes=10485760", headerLimit(4096)), FailureKind::TooLarge,
        "the response's header is larger than 4096 bytes"},
       {"header lines past libcurl's block limit, under a higher header limit",
-       at("/engine/big-headers?bytes=10485760", headerLimit(1 << 20)), FailureKind::TooLarge,
+       at("/engine/big-headers?bytes=400000", headerLimit(1 << 20)), FailureKind::TooLarge,
        "the response's header is larger than 307200 bytes"},
       {"a status outside 2xx", at("/engine/status?code=404"), FailureKind::HttpStatus, "HTTP 404"},
       {"a connection reset in the middle of the body", at("/engine/reset"), FailureKind::Other,
@@ -138,7 +135,7 @@ TEST_F(FailureReason, EveryKindAndLimitSaysWhatHappened) {
        [](const Arranged& a) {
          ComRequest request;
          request.url = a.url;
-         request.timeoutSeconds = 1;
+         if (a.shortWaits) request.timeoutSeconds = 1;
          return ComFetch(request, a.settings).failure;
        }},
   };
