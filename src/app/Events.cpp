@@ -31,20 +31,18 @@ std::optional<NetworkWork> PageOfChosenCategory(const ProgramState& state, Windo
   const Category* category = ChosenCategory(state, window);
   if (category == nullptr) return std::nullopt;
   LivePageWork work;
-  work.categoryId = text::ToInteger(category->id);
+  work.categoryId = category->id;
   work.page = page;
   if (newPick) work.newCategoryName = category->name;
   return work;
 }
 
-// The page numbers are 64-bit here, so that the page after 2147483647 is asked for rather than
-// wrapping around.
 std::optional<NetworkWork> BeginNextPage(const ProgramState& state, WindowOperations& window) {
   if (state.currentPage == state.totalPages) {
     window.ShowMessage(NoMorePagesMessage());
     return std::nullopt;
   }
-  return PageOfChosenCategory(state, window, std::int64_t{state.currentPage} + 1, false);
+  return PageOfChosenCategory(state, window, state.currentPage + 1, false);
 }
 
 std::optional<NetworkWork> BeginPreviousPage(const ProgramState& state, WindowOperations& window) {
@@ -56,7 +54,7 @@ std::optional<NetworkWork> BeginPreviousPage(const ProgramState& state, WindowOp
     window.ShowMessage(FirstPageMessage());
     return std::nullopt;
   }
-  return PageOfChosenCategory(state, window, std::int64_t{state.currentPage} - 1, false);
+  return PageOfChosenCategory(state, window, state.currentPage - 1, false);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void ReplaceRows(WindowOperations& window, ListView list, const std::array<Colum
   for (const Row& row : rows) {
     const int index = window.AppendRow(list);
     for (std::size_t column = 0; column < N; ++column)
-      window.SetCell(list, index, static_cast<int>(column), row.*columns[column].cell);
+      window.SetCell(list, index, static_cast<int>(column), CellText(row, columns[column]));
   }
 }
 

@@ -13,8 +13,8 @@ namespace quillane {
 struct ProgramState {
   // The categories of the last load, in the combo box's order: entry p is element p.
   std::vector<Category> categories;
-  std::int32_t totalPages = 0;
-  std::int32_t currentPage = 0;
+  std::int64_t totalPages = 0;
+  std::int64_t currentPage = 0;
 };
 
 // The origin compiled in through QUILLANE_SITE_ORIGIN.

@@ -69,10 +69,11 @@ const char* const kCliHelp =
 
 namespace {
 
-// A count from the command line: decimal digits only, at most 9 of them, so it fits an int.
-bool ReadCount(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9) return false;
-  int result = 0;
+// A count from the command line: decimal digits only, at most 18 of them, so that it fits the
+// 64 bits ids and pages are held in.
+bool ReadCount(const std::string& text, std::int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  std::int64_t result = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     result = result * 10 + (c - '0');

@@ -27,7 +27,7 @@ void WriteLines(const std::vector<Row>& rows, const std::array<Column<Row>, N>& 
   for (const Row& row : rows) {
     for (std::size_t column = 0; column < N; ++column) {
       if (column > 0) out << '\t';
-      out << ConsoleCell(row.*columns[column].cell);
+      out << ConsoleCell(CellText(row, columns[column]));
     }
     out << '\n';
   }
@@ -43,7 +43,7 @@ void WriteJsonArray(const std::vector<Row>& rows, const std::array<Column<Row>, 
     for (std::size_t column = 0; column < N; ++column) {
       if (column > 0) out << ", ";
       out << JsonString(columns[column].jsonName) << ": "
-          << JsonString(GbkToUtf8(rows[i].*columns[column].cell));
+          << JsonString(GbkToUtf8(CellText(rows[i], columns[column])));
     }
     out << '}';
   }

@@ -7,6 +7,7 @@
 #include "script/RegexMatcher.h"
 #include "text/CodePage.h"
 #include "text/TextBetween.h"
+#include "text/TextOps.h"
 
 namespace quillane {
 namespace {
@@ -45,7 +46,7 @@ CategoryResult ReadCategoryPage(Text page) {
   if (matches == 0) result.readProblem = CategoryReadProblem::NoEntries;
   for (int i = 1; i <= matches; ++i)
     result.categories.push_back(
-        {matcher.SubMatchText(i, kIdGroup), matcher.SubMatchText(i, kNameGroup)});
+        {text::ToInteger(matcher.SubMatchText(i, kIdGroup)), matcher.SubMatchText(i, kNameGroup)});
   return result;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-// One page of a category's live rooms, from the site's live-list interface.
+// One page of a category's live rooms, from the site's live-list interface. Category ids and
+// page numbers are 64-bit integers wherever the program holds them, so that the page after the
+// largest one a response can name is asked for as it is.
 
 #include <cstdint>
 #include <optional>
@@ -36,8 +38,8 @@ struct LiveListResult {
   LiveListReadProblem readProblem = LiveListReadProblem::None;
   // The page the response names and its page count, cut toward zero within the 32-bit range;
   // both 0 when the response could not be read.
-  std::int32_t currentPage = 0;
-  std::int32_t totalPages = 0;
+  std::int64_t currentPage = 0;
+  std::int64_t totalPages = 0;
   std::vector<LiveRoom> rooms;  // in the response's order
   bool capped = false;          // the response names more rooms than the list holds
 };

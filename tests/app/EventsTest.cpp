@@ -134,7 +134,7 @@ TEST_F(EventsTest, CategoryAndPagingEventsAskTheSiteForTheirPage) {
     SCOPED_TRACE(c.name);
     site().ClearRequests();
     ProgramState state;
-    state.categories = {{"1", "a"}, {"2", "b"}};
+    state.categories = {{1, "a"}, {2, "b"}};
     state.currentPage = 2;
     state.totalPages = 3;
     RecordingWindow window;

@@ -122,10 +122,11 @@ TEST_F(RoomAndCategoryEventsTest, AnUnreachableSiteShowsTheCategoryFailureMessag
 
 TEST_F(RoomAndCategoryEventsTest, TheSitesCategoriesFillTheListsAndTheCombo) {
   LoadCategories();
-  std::vector<Text> ids, names;
+  std::vector<std::int64_t> ids;
+  std::vector<Text> names;
   for (const auto& category : demo::DemoCategories()) {
     if (category.form != demo::EntryForm::Listed) continue;
-    ids.push_back(category.gid);
+    ids.push_back(std::stoll(category.gid));
     names.push_back(Cp936(category.name));
   }
   EXPECT_TRUE(window.messages.empty());

@@ -175,7 +175,7 @@ TEST_F(HostileCategoryPage, AMegabyteOfNearMatchesOneALine) {
   // Each near-match costs one scan of its own line: the sound entry after them loads.
   LoadCategoriesFromPage(state, window, support::NearMatchCategoryPage(1u << 20, false));
   EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(support::CategoryIds(state.categories), Texts{"7"});
+  EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{7});
   EXPECT_EQ(window.comboEntries, Texts{"real"});
 }
 
@@ -190,7 +190,7 @@ TEST_F(HostileCategoryPage, AMegabyteOfNearMatchesOnOneLine) {
   RecordingWindow fresh;
   LoadCategoriesFromPage(state, fresh, support::NearMatchCategoryPage(600, true));
   EXPECT_TRUE(fresh.messages.empty());
-  EXPECT_EQ(support::CategoryIds(state.categories), Texts{"7"});
+  EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{7});
 }
 
 TEST_F(HostileCategoryPage, MoreEntriesThanTheWindowTakesLoadTheFirstTenThousand) {
@@ -205,7 +205,7 @@ TEST_F(HostileCategoryPage, MoreEntriesThanTheWindowTakesLoadTheFirstTenThousand
   LoadCategoriesFromPage(state, window, "<ul class=\"game-list clearfix\">\n" + block + "</ul>");
   EXPECT_TRUE(window.messages.empty());
   ASSERT_EQ(state.categories.size(), static_cast<std::size_t>(kMaxListEntries));
-  EXPECT_EQ(state.categories.back().id, std::to_string(kMaxListEntries - 1));
+  EXPECT_EQ(state.categories.back().id, kMaxListEntries - 1);
   EXPECT_EQ(window.comboEntries, support::CategoryNames(state.categories));
 }
 
@@ -219,20 +219,24 @@ TEST_F(HostileCategoryPage, SoundEntriesBeforeALineOfNearMatchesStillLoad) {
     LoadCategoriesFromPage(fresh_state, fresh, support::SoundThenNearMatchLine(10, nearMatches));
     EXPECT_TRUE(fresh.messages.empty());
     ASSERT_EQ(fresh_state.categories.size(), 10u);
-    EXPECT_EQ(fresh_state.categories.front().id, "100");
-    EXPECT_EQ(fresh_state.categories.back().id, "109");
+    EXPECT_EQ(fresh_state.categories.front().id, 100);
+    EXPECT_EQ(fresh_state.categories.back().id, 109);
     EXPECT_EQ(fresh.comboEntries, support::CategoryNames(fresh_state.categories));
   }
 }
 
-TEST_F(HostileCategoryPage, TwentyDigitIdsAreKeptAsText) {
-  const std::string page =
-      "<ul class=\"game-list clearfix\">\n<li class=\"game-list-item\" "
-      "gid=\"12345678901234567890\">\n"
-      "<a target=\"_blank\" href=\"x\" class=\"pic new-clickstat\" report='r'>\n"
-      "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"big\"></ul>";
-  LoadCategoriesFromPage(state, window, page);
-  EXPECT_EQ(support::CategoryIds(state.categories), Texts{"12345678901234567890"});
+// A category page of one entry, "big", whose id has twenty digits.
+std::string TwentyDigitIdPage() {
+  return "<ul class=\"game-list clearfix\">\n<li class=\"game-list-item\" "
+         "gid=\"12345678901234567890\">\n"
+         "<a target=\"_blank\" href=\"x\" class=\"pic new-clickstat\" report='r'>\n"
+         "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"big\"></ul>";
+}
+
+TEST_F(HostileCategoryPage, TwentyDigitIdsAreReadAsTheLargest32BitId) {
+  LoadCategoriesFromPage(state, window, TwentyDigitIdPage());
+  // Saturated rather than wrapped round to another (or a negative) id.
+  EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{2147483647});
 }
 
 class HostileLiveList : public ::testing::Test {
@@ -347,7 +351,7 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitRoomNumberIsAskedForAsTyped) {
 }
 
 TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt) {
-  state.categories = {{"1", "c"}};
+  state.categories = {{1, "c"}};
   window.comboEntries = {"c"};
   window.selectedComboPosition = 0;
   state.currentPage = std::numeric_limits<std::int32_t>::max();
@@ -366,9 +370,10 @@ TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt)
 
 TEST_F(HostileNumbersOnTheWire, ATwentyDigitCategoryIdAsksForTheLargestId) {
   // The id is read as a 32-bit integer, which saturates rather than wrapping to a negative id.
-  state.categories = {{"12345678901234567890", "big"}};
-  window.comboEntries = {"big"};
+  support::ServePage("/g", TwentyDigitIdPage());
+  HandleWindowEvent(Settings(), state, window, WindowEvent::CategoryButtonClicked);
   window.selectedComboPosition = 0;
+  site().ClearRequests();
   HandleWindowEvent(Settings(), state, window, WindowEvent::CategoryChosen);
   EXPECT_EQ(OnlyRequest().Query(),
             "m=LiveList&do=getLiveListByPage&gameId=2147483647&tagAll=0&page=1");

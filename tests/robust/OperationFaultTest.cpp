@@ -166,7 +166,7 @@ class OperationFault : public support::LocalSiteTest {
   static Scene OnPage(const ConnectionSettings& settings, int page) {
     Scene scene;
     scene.settings = settings;
-    scene.state.categories = {{"1", "c"}};
+    scene.state.categories = {{1, "c"}};
     scene.state.currentPage = page;
     scene.state.totalPages = 3;
     scene.window.comboEntries = {"c"};
@@ -197,7 +197,7 @@ class OperationFault : public support::LocalSiteTest {
     const ConnectionSettings settings = Arrange(fault);
     ProgramState state;
     RecordingWindow window;
-    state.categories = {{"9", "old"}};
+    state.categories = {{9, "old"}};
     window.comboEntries = {"old"};
     const auto result = RunEvent(settings, state, window, WindowEvent::CategoryButtonClicked);
     EXPECT_EQ(KindOf(result), failure);
@@ -207,7 +207,7 @@ class OperationFault : public support::LocalSiteTest {
       EXPECT_TRUE(state.categories.empty());
     } else {
       EXPECT_TRUE(window.messages.empty());
-      EXPECT_EQ(support::CategoryIds(state.categories), Texts{"1"});
+      EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{1});
       EXPECT_EQ(window.comboEntries, Texts{"one"});
     }
   }

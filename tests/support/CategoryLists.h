@@ -3,6 +3,7 @@
 // The ids and the names of a list of categories, each as one list, for comparing with what a
 // test expects or with the combo box's entries.
 
+#include <cstdint>
 #include <vector>
 
 #include "directory/CategoryLoader.h"
@@ -10,8 +11,8 @@
 
 namespace quillane::support {
 
-inline std::vector<Text> CategoryIds(const std::vector<Category>& categories) {
-  std::vector<Text> ids;
+inline std::vector<std::int64_t> CategoryIds(const std::vector<Category>& categories) {
+  std::vector<std::int64_t> ids;
   for (const Category& category : categories)
     ids.push_back(category.id);
   return ids;
