@@ -39,13 +39,20 @@ Text FailureText(const FetchFailure& failure) {
   return Cp936("下载失败");
 }
 
-// What a JSON text past one of the parser's limits is, after the name of the text.
-Text TooLong() {
-  return Cp936("超过 JSON 文本的 ") + text::IntegerToText(json::kMaxTextMiB) + Cp936(" MiB 上限");
-}
-Text TooDeep() {
-  return Cp936("嵌套超过 JSON 文本的 ") + text::IntegerToText(json::kMaxNestingDepth) +
-         Cp936(" 层上限");
+// Why the JSON text `what` was not read: the parser's limit it passed, else `unreadable`.
+Text UnreadJson(const Text& what, JsonParseProblem problem, const Text& unreadable) {
+  switch (problem) {
+    case JsonParseProblem::TooLong:
+      return what + Cp936("超过 JSON 文本的 ") + text::IntegerToText(json::kMaxTextMiB) +
+             Cp936(" MiB 上限");
+    case JsonParseProblem::TooDeep:
+      return what + Cp936("嵌套超过 JSON 文本的 ") + text::IntegerToText(json::kMaxNestingDepth) +
+             Cp936(" 层上限");
+    case JsonParseProblem::None:
+    case JsonParseProblem::NoValue:
+      break;
+  }
+  return unreadable;
 }
 
 // Past the row cap: says that only the first rows are listed.
@@ -60,11 +67,7 @@ Text RoomText(const RoomResult& result) {
     case RoomReadProblem::NoPlayerConfig:
       return Cp936("页面中没有播放器配置");
     case RoomReadProblem::ConfigDoesNotParse:
-      return Cp936("播放器配置无法解析");
-    case RoomReadProblem::ConfigTooLong:
-      return Cp936("播放器配置") + TooLong();
-    case RoomReadProblem::ConfigTooDeep:
-      return Cp936("播放器配置") + TooDeep();
+      return UnreadJson(Cp936("播放器配置"), result.configProblem, Cp936("播放器配置无法解析"));
     case RoomReadProblem::None:
       break;
   }
@@ -89,16 +92,8 @@ Text CategoryText(const CategoryResult& result) {
 
 Text LivePageText(const LiveListResult& page) {
   if (page.failure) return FailureText(*page.failure);
-  switch (page.readProblem) {
-    case LiveListReadProblem::NotJson:
-      return Cp936("直播列表不是 JSON");
-    case LiveListReadProblem::TooLong:
-      return Cp936("直播列表") + TooLong();
-    case LiveListReadProblem::TooDeep:
-      return Cp936("直播列表") + TooDeep();
-    case LiveListReadProblem::None:
-      break;
-  }
+  if (page.readProblem == LiveListReadProblem::NotJson)
+    return UnreadJson(Cp936("直播列表"), page.jsonProblem, Cp936("直播列表不是 JSON"));
   return Cp936("第 ") + text::IntegerToText(page.currentPage) + "/" +
          text::IntegerToText(page.totalPages) + Cp936(" 页，") +
          text::IntegerToText(static_cast<std::int64_t>(page.rooms.size())) + Cp936(" 个房间") +

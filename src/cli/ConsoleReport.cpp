@@ -21,13 +21,21 @@ void WriteJsonError(std::string_view kind, std::string_view reason, const Text& 
       << ", \"address\": " << JsonString(GbkToUtf8(address)) << "}}\n";
 }
 
-// What a JSON text past one of the parser's limits is, after the name of the text.
-std::string TooLong() {
-  return " is larger than the " + std::to_string(json::kMaxTextMiB) + " MiB a JSON text may be";
-}
-std::string TooDeep() {
-  return " nests deeper than the " + std::to_string(json::kMaxNestingDepth) +
-         " levels a JSON text may";
+// Why the JSON text `what` was not read: the parser's limit it passed, else `unreadable`.
+std::string UnreadJson(const std::string& what, JsonParseProblem problem,
+                       const std::string& unreadable) {
+  switch (problem) {
+    case JsonParseProblem::TooLong:
+      return what + " is larger than the " + std::to_string(json::kMaxTextMiB) +
+             " MiB a JSON text may be";
+    case JsonParseProblem::TooDeep:
+      return what + " nests deeper than the " + std::to_string(json::kMaxNestingDepth) +
+             " levels a JSON text may";
+    case JsonParseProblem::None:
+    case JsonParseProblem::NoValue:
+      break;
+  }
+  return unreadable;
 }
 
 // A reason from the engine or libcurl is meant as one line.
@@ -45,11 +53,8 @@ std::optional<std::string> Unreadable(const RoomResult& result) {
     case RoomReadProblem::NoPlayerConfig:
       return "no player configuration in the room page";
     case RoomReadProblem::ConfigDoesNotParse:
-      return "the player configuration in the room page does not parse";
-    case RoomReadProblem::ConfigTooLong:
-      return "the player configuration in the room page" + TooLong();
-    case RoomReadProblem::ConfigTooDeep:
-      return "the player configuration in the room page" + TooDeep();
+      return UnreadJson("the player configuration in the room page", result.configProblem,
+                        "the player configuration in the room page does not parse");
     case RoomReadProblem::None:
       break;
   }
@@ -69,17 +74,8 @@ std::optional<std::string> Unreadable(const CategoryResult& result) {
 }
 
 std::optional<std::string> Unreadable(const LiveListResult& result) {
-  switch (result.readProblem) {
-    case LiveListReadProblem::NotJson:
-      return "the live list is not JSON";
-    case LiveListReadProblem::TooLong:
-      return "the live list" + TooLong();
-    case LiveListReadProblem::TooDeep:
-      return "the live list" + TooDeep();
-    case LiveListReadProblem::None:
-      break;
-  }
-  return std::nullopt;
+  if (result.readProblem != LiveListReadProblem::NotJson) return std::nullopt;
+  return UnreadJson("the live list", result.jsonProblem, "the live list is not JSON");
 }
 
 void ReportCapped(bool capped, std::string_view what, std::ostream& err) {

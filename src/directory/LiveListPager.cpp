@@ -17,19 +17,6 @@ std::int32_t ReadCounter(const JsonDocument& document, const char* path) {
   return text::RealToInteger(text::ToNumber(document.GetText(path)));
 }
 
-LiveListReadProblem ProblemOf(const JsonDocument& document) {
-  switch (document.LastParseProblem()) {
-    case JsonParseProblem::TooLong:
-      return LiveListReadProblem::TooLong;
-    case JsonParseProblem::TooDeep:
-      return LiveListReadProblem::TooDeep;
-    case JsonParseProblem::None:
-    case JsonParseProblem::NoValue:
-      break;
-  }
-  return LiveListReadProblem::NotJson;
-}
-
 }  // namespace
 
 Text LiveListAddress(const Text& siteOrigin, std::int64_t categoryId, std::int64_t page) {
@@ -54,7 +41,10 @@ LiveListResult ReadLiveList(const Text& response) {
   LiveListResult result;
   JsonDocument document;
   // A document that does not parse stays empty: both counters read 0 and no room is listed.
-  if (!document.Parse(UnescapeUnicode(response))) result.readProblem = ProblemOf(document);
+  if (!document.Parse(UnescapeUnicode(response))) {
+    result.readProblem = LiveListReadProblem::NotJson;
+    result.jsonProblem = document.LastParseProblem();
+  }
   result.totalPages = ReadCounter(document, "data.totalPage");
   result.currentPage = ReadCounter(document, "data.page");
   // One room per element, up to the limit of entries.

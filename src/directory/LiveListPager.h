@@ -10,6 +10,7 @@
 
 #include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
+#include "script/JsonLimits.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -27,15 +28,15 @@ struct LiveRoom {
 // Why the response that arrived gave no page.
 enum class LiveListReadProblem {
   None,
-  NotJson,  // the response does not parse (after its escapes are decoded)
-  TooLong,  // the response is longer than a JSON text may be
-  TooDeep,  // the response nests deeper than a JSON text may
+  NotJson,  // the response does not parse (after its escapes are decoded): see jsonProblem
 };
 
 struct LiveListResult {
   Text address;                         // the live-list address asked
   std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
   LiveListReadProblem readProblem = LiveListReadProblem::None;
+  // NotJson: whether the response passed one of the parser's limits.
+  JsonParseProblem jsonProblem = JsonParseProblem::None;
   // The page the response names and its page count, cut toward zero within the 32-bit range;
   // both 0 when the response could not be read.
   std::int64_t currentPage = 0;

@@ -45,18 +45,8 @@ void ListStreamAddresses(const Text& pageText, RoomResult& result) {
   config = UnescapeUnicode(text::Replace(config, "\n", ""));
   JsonDocument document;
   if (!document.Parse(config)) {
-    switch (document.LastParseProblem()) {
-      case JsonParseProblem::TooLong:
-        result.readProblem = RoomReadProblem::ConfigTooLong;
-        break;
-      case JsonParseProblem::TooDeep:
-        result.readProblem = RoomReadProblem::ConfigTooDeep;
-        break;
-      case JsonParseProblem::None:
-      case JsonParseProblem::NoValue:
-        result.readProblem = RoomReadProblem::ConfigDoesNotParse;
-        break;
-    }
+    result.readProblem = RoomReadProblem::ConfigDoesNotParse;
+    result.configProblem = document.LastParseProblem();
     return;
   }
 

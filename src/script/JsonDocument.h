@@ -32,14 +32,6 @@ struct DocumentState;
 // Clone, Init, Parse, ToJson, SetProperty, SetPropertyJson, SetPropertyNumber, GetNumber,
 // GetPropertyJson, GetText, GetObject, Count, Append, GetElementObject, GetElementText,
 // SetElement, RemoveElement, RemoveAtPath, Reset, SetRoot, Has, KeyNames, KindOf, Clear.
-// Why Parse gave false.
-enum class JsonParseProblem {
-  None,     // the last Parse gave true, or there was none
-  NoValue,  // the text is no literal, or holds none, or holds null or undefined
-  TooLong,  // the text is longer than json::kMaxTextBytes
-  TooDeep,  // containers nest deeper than json::kMaxNestingDepth
-};
-
 class JsonDocument {
  public:
   // An empty object.

@@ -18,3 +18,15 @@ inline constexpr std::size_t kMaxTextMiB = kMaxTextBytes >> 20;  // as the reaso
 inline constexpr std::size_t kMaxArrayIndex = 1u << 20;
 
 }  // namespace quillane::json
+
+namespace quillane {
+
+// Why a JSON text was not read: the limit it passed, or that it holds no value.
+enum class JsonParseProblem {
+  None,     // it was read
+  NoValue,  // the text is no literal, or holds none, or holds null or undefined
+  TooLong,  // the text is longer than json::kMaxTextBytes
+  TooDeep,  // containers nest deeper than json::kMaxNestingDepth
+};
+
+}  // namespace quillane

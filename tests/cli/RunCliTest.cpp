@@ -258,25 +258,33 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
     std::string name;
     std::vector<std::string> args;
     int status;
-    std::string kind;     // the JSON error's kind
-    std::string reason;   // the reason exactly, or empty where it is libcurl's own text
+    std::string kind;  // the JSON error's kind
+    // The reason exactly, or, ending in " (", the program's words before libcurl's own (which
+    // may differ between two runs: they name the milliseconds a connection took).
+    std::string reason;
     std::string address;  // the address in the line and the JSON
     std::string message;  // the message line that follows, if any
   };
   const std::vector<Case> cases = {
-      {"refused port", {"--site", refused, "room", "1"}, 3, "refused", "", refused + "/1", ""},
+      {"refused port",
+       {"--site", refused, "room", "1"},
+       3,
+       "refused",
+       "no connection could be made (",
+       refused + "/1",
+       ""},
       {"untrusted certificate",
        {"--site", ours, "room", "100100"},
        3,
        "tls",
-       "",
+       "the server's certificate is not trusted (",
        ours + "/100100",
        ""},
       {"unresolvable host",
        {"--site", unresolvable, "room", "1"},
        3,
        "unresolved",
-       "",
+       "the host name does not resolve (",
        unresolvable + "/1",
        ""},
       {"not found",
@@ -290,7 +298,7 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
        {"--site", refused, "categories"},
        3,
        "refused",
-       "",
+       "no connection could be made (",
        refused + "/g",
        "信息：分类解析失败!请检查网络连接状况\n"},
       {"page without configuration",
@@ -317,27 +325,34 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The text between `head` and `tail`, which `text` must begin and end with.
+    auto between = [](const std::string& text, const std::string& head, const std::string& tail) {
+      EXPECT_TRUE(text.starts_with(head)) << text;
+      EXPECT_TRUE(text.ends_with(tail)) << text;
+      if (text.size() < head.size() + tail.size()) return std::string();
+      return text.substr(head.size(), text.size() - head.size() - tail.size());
+    };
+    auto expectReason = [&c](const std::string& reason) {
+      if (c.reason.ends_with(" (")) {
+        EXPECT_TRUE(reason.starts_with(c.reason) && reason.ends_with(")")) << reason;
+      } else {
+        EXPECT_EQ(reason, c.reason);
+      }
+    };
     const CliRun run = Bare(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    const std::string head = c.status == 3 ? "quillane-cli: download failed: " : "quillane-cli: ";
-    const std::string tail = c.status == 3 ? " (" + c.address + ")\n" : "\n";
-    ASSERT_TRUE(run.err.starts_with(head)) << run.err;
     const std::string line = run.err.substr(0, run.err.find('\n') + 1);
-    ASSERT_TRUE(line.ends_with(tail)) << line;
-    const std::string reason = line.substr(head.size(), line.size() - head.size() - tail.size());
-    if (!c.reason.empty()) {
-      EXPECT_EQ(reason, c.reason);
-    }
-    EXPECT_FALSE(reason.empty());
+    expectReason(between(line, c.status == 3 ? "quillane-cli: download failed: " : "quillane-cli: ",
+                         c.status == 3 ? " (" + c.address + ")\n" : "\n"));
     EXPECT_EQ(run.err.substr(line.size()), c.message);
 
     std::vector<std::string> json = c.args;
     json.push_back("--json");
     const CliRun jsonRun = Bare(json);
     EXPECT_EQ(jsonRun.status, c.status);
-    EXPECT_EQ(jsonRun.out, "{\"error\": {\"kind\": \"" + c.kind + "\", \"reason\": \"" + reason +
-                               "\", \"address\": \"" + c.address + "\"}}\n");
+    expectReason(between(jsonRun.out, "{\"error\": {\"kind\": \"" + c.kind + "\", \"reason\": \"",
+                         "\", \"address\": \"" + c.address + "\"}}\n"));
   }
 }
 

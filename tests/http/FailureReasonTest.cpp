@@ -52,59 +52,47 @@ using Engine = std::function<std::optional<FetchFailure>(const Arranged&)>;
 
 TEST_F(FailureReason, EveryKindAndLimitSaysWhatHappened) {
   const std::string origin = site().Origin();
-  // The local site at `path`, the limits changed by `limit`.
-  auto at = [origin](std::string path, std::function<void(TransferLimits&)> limit = {}) {
-    return [url = origin + path, limit](ConnectionSettings settings) {
-      if (limit) limit(settings.limits);
+  // `url` fetched under the test's settings, changed by `change`.
+  auto to = [](std::string url, std::function<void(ConnectionSettings&)> change = {}) {
+    return [url, change](ConnectionSettings settings) {
+      if (change) change(settings);
       return Arranged{url, settings};
     };
   };
-  auto bodyLimit = [](TransferLimits& limits) { limits.maxBodyBytes = 1024; };
-  auto headerLimit = [](std::uint64_t bytes) {
-    return [bytes](TransferLimits& limits) { limits.maxHeaderBytes = bytes; };
+  // The same at `path` of the local site.
+  auto at = [&to, origin](const std::string& path,
+                          std::function<void(ConnectionSettings&)> change = {}) {
+    return to(origin + path, change);
   };
+  auto bodyLimit = [](ConnectionSettings& s) { s.limits.maxBodyBytes = 1024; };
+  auto headerLimit = [](std::uint64_t bytes) {
+    return [bytes](ConnectionSettings& s) { s.limits.maxHeaderBytes = bytes; };
+  };
+  auto caFile = [](std::string path) { return [path](ConnectionSettings& s) { s.caFile = path; }; };
   const std::vector<Case> cases = {
-      {"a host name that does not resolve",
-       [](ConnectionSettings s) {
-         return Arranged{support::UnresolvableOrigin() + "/x", s};
-       },
+      {"a host name that does not resolve", to(support::UnresolvableOrigin() + "/x"),
        FailureKind::Unresolved, "the host name does not resolve", true},
-      {"a port nobody listens on",
-       [](ConnectionSettings s) {
-         return Arranged{support::RefusingOrigin() + "/x", s};
-       },
-       FailureKind::Refused, "no connection could be made", true},
+      {"a port nobody listens on", to(support::RefusingOrigin() + "/x"), FailureKind::Refused,
+       "no connection could be made", true},
       {"a handshake that never comes",
        [this](ConnectionSettings s) { return Silent(silent_.Origin(true), s); },
        FailureKind::Timeout, "no connection stood within 1 s (the connect limit)"},
       {"an answer that never comes",
        [this](ConnectionSettings s) { return Silent(silent_.Origin(false), s); },
        FailureKind::Timeout, "no data arrived for 1 s (the idle limit)"},
-      {"an authority nobody trusts",
-       [origin](ConnectionSettings s) {
-         s.caFile = "";
-         return Arranged{origin + "/engine/echo", s};
-       },
-       FailureKind::Tls, "the server's certificate is not trusted", true},
+      {"an authority nobody trusts", at("/engine/echo", caFile("")), FailureKind::Tls,
+       "the server's certificate is not trusted", true},
       {"a certificate for another host",
-       [this, origin](ConnectionSettings s) {
-         site().PresentCertificateFor("other.invalid");
-         return Arranged{origin + "/engine/echo", s};
-       },
+       at("/engine/echo",
+          [this](ConnectionSettings&) { site().PresentCertificateFor("other.invalid"); }),
        FailureKind::Tls, "the server's certificate is not trusted", true},
-      {"a CA file that cannot be read",
-       [origin](ConnectionSettings s) {
-         s.caFile = "/nonexistent/ca.pem";
-         return Arranged{origin + "/engine/echo", s};
-       },
+      {"a CA file that cannot be read", at("/engine/echo", caFile("/nonexistent/ca.pem")),
        FailureKind::Tls, "the CA file cannot be used", true},
       {"TLS to a plain server",
-       [this](ConnectionSettings s) {
-         return Arranged{"https://127.0.0.1:" + std::to_string(site().PlainPort()) + "/x", s};
-       },
-       FailureKind::Tls, "the TLS handshake failed", true},
+       to("https://127.0.0.1:" + std::to_string(site().PlainPort()) + "/x"), FailureKind::Tls,
+       "the TLS handshake failed", true},
       {"a chain past the redirect limit",
-       at("/engine/loop", [](TransferLimits& limits) { limits.maxRedirects = 3; }),
+       at("/engine/loop", [](ConnectionSettings& s) { s.limits.maxRedirects = 3; }),
        FailureKind::Redirects, "more than 3 redirects"},
       {"an announced body past the body limit", at("/engine/huge?bytes=1025", bodyLimit),
        FailureKind::TooLarge, "the response's body is larger than 1024 bytes"},

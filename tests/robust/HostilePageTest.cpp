@@ -68,7 +68,8 @@ TEST_F(HostileRoomPage, ConfigurationsNestedFarTooDeepListNothing) {
     Resolve(support::RoomPageWith(c.config));
     EXPECT_TRUE(window.messages.empty());
     EXPECT_EQ(window.sourceRows, Rows{});
-    EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigTooDeep);
+    EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigDoesNotParse);
+    EXPECT_EQ(last.configProblem, JsonParseProblem::TooDeep);
   }
 }
 
@@ -127,7 +128,8 @@ TEST_F(HostileRoomPage, AConfigurationPastTheTextLimitListsNothing) {
   Resolve(support::RoomPageWith(config));
   EXPECT_TRUE(window.messages.empty());
   EXPECT_EQ(window.sourceRows, Rows{});
-  EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigTooLong) << "found, and refused whole";
+  EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigDoesNotParse) << "found, and refused whole";
+  EXPECT_EQ(last.configProblem, JsonParseProblem::TooLong);
 }
 
 TEST_F(HostileRoomPage, ALargePageAroundASoundConfiguration) {
