@@ -3,7 +3,10 @@
 // The command-line options both front ends share: where the site is and which certificates to
 // trust for it. Nothing else about the program is configurable.
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/ConnectionSettings.h"
@@ -28,5 +31,17 @@ StartOptions ParseStartOptions(const std::vector<std::string>& args);
 
 // The connection's settings the options ask for: their origin and CA file, the default limits.
 ConnectionSettings SettingsOf(const StartOptions& options);
+
+// The value of the option `name` at args[index]: "--name VALUE" or "--name=VALUE", or for a short
+// name only "-n VALUE". Moves index to the last argument taken. nullopt when args[index] is not
+// the option; with its value missing, the empty value and `missing` set.
+std::optional<std::string> TakeOptionValue(const std::vector<std::string>& args, std::size_t& index,
+                                           std::string_view name, bool& missing);
+
+// When args[index] is --site or --ca-file (either form), appends it and its value to `startArgs`
+// for ParseStartOptions, moves index to the last argument taken and gives true. The front ends'
+// own parsers take the two options this way.
+bool TakeStartOption(const std::vector<std::string>& args, std::size_t& index,
+                     std::vector<std::string>& startArgs);
 
 }  // namespace quillane

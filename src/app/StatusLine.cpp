@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Overloaded.h"
+#include "room/RoomStreamResolver.h"
 #include "script/JsonLimits.h"
 #include "script/ListLimits.h"
 #include "text/Literals.h"
@@ -105,8 +106,7 @@ Text LivePageText(const LiveListResult& page) {
 Text BusyStatus(const NetworkWork& work) {
   return std::visit(Overloaded{
                         [](const RoomWork& room) {
-                          const Text shown = room.roomText.empty() ? Text("lpl") : room.roomText;
-                          return Cp936("正在获取房间 ") + shown + Cp936("…");
+                          return Cp936("正在获取房间 ") + RoomToAsk(room.roomText) + Cp936("…");
                         },
                         [](const CategoryWork&) { return Cp936("正在获取分类…"); },
                         [](const LivePageWork& page) {

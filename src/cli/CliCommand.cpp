@@ -88,31 +88,6 @@ CliCommand Refuse(CliCommand command, std::string error) {
   return command;
 }
 
-bool IsStartOption(std::string_view arg) {
-  return arg == "--site" || arg == "--ca-file" || arg.starts_with("--site=") ||
-         arg.starts_with("--ca-file=");
-}
-
-// The value of "--name VALUE", "--name=VALUE" (or "-o VALUE" for -o) at args[index]; advances
-// index past the name. nullopt when args[index] is not this option. Sets `missing` when the
-// value is missing.
-std::optional<std::string> TakeValue(const std::vector<std::string>& args, std::size_t& index,
-                                     std::string_view name, bool& missing) {
-  const std::string_view arg = args[index];
-  if (arg == name) {
-    if (index + 1 >= args.size()) {
-      missing = true;
-      return std::string();
-    }
-    return args[++index];
-  }
-  if (name.starts_with("--") && arg.size() > name.size() && arg.starts_with(name) &&
-      arg[name.size()] == '=') {
-    return std::string(arg.substr(name.size() + 1));
-  }
-  return std::nullopt;
-}
-
 // A duration in seconds: digits with an optional fraction, above 0 and at most a day.
 std::optional<std::chrono::milliseconds> ReadSeconds(const std::string& text) {
   if (text.empty() || text.size() > 12) return std::nullopt;
@@ -218,20 +193,19 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.play = true;
     } else if (arg == "--force") {
       command.force = true;
-    } else if (IsStartOption(arg)) {
-      startArgs.push_back(arg);
-      if (arg.find('=') == std::string::npos && i + 1 < args.size()) startArgs.push_back(args[++i]);
-    } else if (auto quality = TakeValue(args, i, "--quality", missing)) {
+    } else if (TakeStartOption(args, i, startArgs)) {
+      // ParseStartOptions reads them below
+    } else if (auto quality = TakeOptionValue(args, i, "--quality", missing)) {
       command.quality = std::move(*quality);
-    } else if (auto player = TakeValue(args, i, "--player", missing)) {
+    } else if (auto player = TakeOptionValue(args, i, "--player", missing)) {
       command.player = std::move(*player);
-    } else if (auto duration = TakeValue(args, i, "--duration", missing)) {
+    } else if (auto duration = TakeOptionValue(args, i, "--duration", missing)) {
       durationGiven = true;
       durationText = std::move(*duration);
-    } else if (auto output = TakeValue(args, i, "-o", missing)) {
+    } else if (auto output = TakeOptionValue(args, i, "-o", missing)) {
       command.output = std::move(*output);
       if (command.output.empty() && !missing) return Refuse(command, "-o needs a file name");
-    } else if (auto longOutput = TakeValue(args, i, "--output", missing)) {
+    } else if (auto longOutput = TakeOptionValue(args, i, "--output", missing)) {
       command.output = std::move(*longOutput);
       if (command.output.empty() && !missing) return Refuse(command, "-o needs a file name");
     } else {

@@ -78,10 +78,8 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
       // The first of the two is answered, whatever else the line holds.
       line.start = arg == "--help" ? WindowStart::Help : WindowStart::Version;
       return line;
-    } else {
+    } else if (!TakeStartOption(args, i, own)) {
       own.push_back(arg);
-      // The value of --site or --ca-file is never read as an option of its own.
-      if ((arg == "--site" || arg == "--ca-file") && i + 1 < args.size()) own.push_back(args[++i]);
     }
   }
   if (!line.error.empty()) {

@@ -7,10 +7,13 @@
 
 namespace quillane {
 
+Text RoomToAsk(const Text& roomText) {
+  return roomText.empty() ? Text("lpl") : roomText;
+}
+
 RoomResult ResolveRoom(const ConnectionSettings& settings, const Text& roomText) {
-  const Text room = roomText.empty() ? Text("lpl") : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
-  return FetchAndRead(settings.origin + "/" + room, settings, ReadRoomPage);
+  return FetchAndRead(settings.origin + "/" + RoomToAsk(roomText), settings, ReadRoomPage);
 }
 
 RoomResult ReadRoomPage(Text page) {

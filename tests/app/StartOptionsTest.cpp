@@ -91,5 +91,54 @@ TEST_F(StartOptionsTest, ReadsTheLeadingOptionsAndKeepsTheRest) {
   }
 }
 
+// The one reader of an option's value that both front ends' parsers use: which forms it takes,
+// and where it leaves the index (on the last argument it took).
+TEST(TakeOptionValue, ReadsBothFormsAndStopsOnTheLastArgumentTaken) {
+  struct Case {
+    Args args;
+    std::string_view name;
+    std::optional<std::string> value;
+    std::size_t index;  // after the call
+    bool missing;
+  };
+  const Case cases[] = {
+      {{"--site", "https://a", "room"}, "--site", "https://a", 1, false},
+      {{"--site=https://a", "room"}, "--site", "https://a", 0, false},
+      {{"--site="}, "--site", "", 0, false},
+      {{"--site"}, "--site", "", 0, true},
+      {{"--sites", "x"}, "--site", std::nullopt, 0, false},
+      {{"--site-x=1"}, "--site", std::nullopt, 0, false},
+      {{"-o", "file.flv"}, "-o", "file.flv", 1, false},
+      {{"-o=file.flv"}, "-o", std::nullopt, 0, false},  // a short name has no "=" form
+      {{"-o"}, "-o", "", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " " + std::string(c.name));
+    std::size_t index = 0;
+    bool missing = false;
+    EXPECT_EQ(TakeOptionValue(c.args, index, c.name, missing), c.value);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(missing, c.missing);
+  }
+}
+
+TEST(TakeStartOption, TakesTheSiteAndTheCaFileWithTheirValues) {
+  const Args args = {"--json", "--site", "https://a", "--ca-file=ca.pem", "--ca-file"};
+  Args taken;
+  std::size_t index = 0;
+  EXPECT_FALSE(TakeStartOption(args, index, taken));
+  index = 1;
+  EXPECT_TRUE(TakeStartOption(args, index, taken));
+  EXPECT_EQ(index, 2u);
+  index = 3;
+  EXPECT_TRUE(TakeStartOption(args, index, taken));
+  EXPECT_EQ(index, 3u);
+  index = 4;
+  EXPECT_TRUE(
+      TakeStartOption(args, index, taken));  // its missing value is ParseStartOptions' to tell
+  EXPECT_EQ(taken, (Args{"--site", "https://a", "--ca-file=ca.pem", "--ca-file"}));
+  EXPECT_EQ(ParseStartOptions(taken).error, "--ca-file needs a value");
+}
+
 }  // namespace
 }  // namespace quillane
