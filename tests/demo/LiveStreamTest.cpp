@@ -15,10 +15,10 @@
 #include "FlvTags.h"
 #include "LiveStream.h"
 #include "PlayerConfig.h"
-#include "support/ProgramRun.h"
 #include "SiteConnection.h"
 #include "SiteContent.h"
 #include "support/LocalSite.h"
+#include "support/ProgramRun.h"
 
 namespace quillane {
 namespace {
