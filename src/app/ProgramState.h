@@ -17,7 +17,4 @@ struct ProgramState {
   std::int64_t currentPage = 0;
 };
 
-// The origin compiled in through QUILLANE_SITE_ORIGIN.
-Text DefaultSiteOrigin();
-
 }  // namespace quillane

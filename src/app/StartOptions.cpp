@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "text/CodePage.h"
 
 namespace quillane {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "text/CodePage.h"
 
 namespace quillane {

@@ -3,7 +3,7 @@
 // The running program behind the window: the program's state, the worker that runs network work
 // off the window's thread, and the status line. An event begins on the window's thread (its
 // inputs are read there); its network work runs on the worker; the result is presented on the
-// window's thread, in the order the window has always shown it. One piece of network work at a
+// window's thread by PresentResult (app/Presenter.h). One piece of network work at a
 // time: while it runs the controls that would start more are greyed.
 
 #include <chrono>

@@ -218,7 +218,7 @@ double JsonDocument::GetNumber(const Text& path) const {
   const Value& value = **found;
   if (value.IsNumber()) return value.AsNumber();
   if (value.IsString()) return NumberFromString(value.AsString());
-  // A boolean converts as the platform's variant conversion did: true is -1.
+  // A boolean reads as a number the way the script host's variants convert it: true is -1.
   if (value.IsBoolean()) return value.AsBoolean() ? -1 : 0;
   return 0;
 }

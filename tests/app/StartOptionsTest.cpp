@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "app/StartOptions.h"
 
 namespace quillane {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "cli/CliCommand.h"
 
 namespace quillane {

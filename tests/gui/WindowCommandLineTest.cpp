@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "gui/WindowCommandLine.h"
 
 namespace quillane {
