@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "app/SettingsFile.h"
 #include "app/SiteOrigin.h"
 #include "text/CodePage.h"
 
@@ -10,16 +11,11 @@ namespace quillane {
 
 namespace {
 
-constexpr std::string_view kHttpsScheme = "https://";
 constexpr std::string_view kSiteOption = "--site";
 constexpr std::string_view kCaFileOption = "--ca-file";
 
 std::string CheckOrigin(std::string& origin) {
-  while (origin.size() > kHttpsScheme.size() && origin.back() == '/')
-    origin.pop_back();
-  if (!origin.starts_with(kHttpsScheme) || origin.size() == kHttpsScheme.size()) {
-    return "--site needs an https:// origin, got \"" + origin + "\"";
-  }
+  if (!TrimToHttpsOrigin(origin)) return "--site needs an https:// origin, got \"" + origin + "\"";
   return {};
 }
 
@@ -73,7 +69,7 @@ StartOptions ParseStartOptions(const std::vector<std::string>& args) {
     if (auto site = TakeOptionValue(args, index, kSiteOption, missing)) {
       origin = std::move(site);
     } else if (auto caFile = TakeOptionValue(args, index, kCaFileOption, missing)) {
-      options.caFile = std::move(*caFile);
+      options.caFile = std::move(caFile);
     } else {
       options.arguments.push_back(args[index]);
     }
@@ -86,18 +82,16 @@ StartOptions ParseStartOptions(const std::vector<std::string>& args) {
     options.error = CheckOrigin(*origin);
     // The command line is UTF-8; the program's texts are code page 936.
     options.siteOrigin = Utf8ToGbk(*origin);
-  } else {
-    options.siteOrigin = DefaultSiteOrigin();
   }
-  if (options.error.empty() && !options.caFile.empty())
-    options.error = CheckReadable(options.caFile);
+  if (options.error.empty() && options.caFile && !options.caFile->empty())
+    options.error = CheckReadable(*options.caFile);
   return options;
 }
 
-ConnectionSettings SettingsOf(const StartOptions& options) {
+ConnectionSettings SettingsOf(const StartOptions& options, const SiteSettings& file) {
   ConnectionSettings settings;
-  settings.origin = options.siteOrigin;
-  settings.caFile = options.caFile;
+  settings.origin = options.siteOrigin.value_or(file.origin.value_or(DefaultSiteOrigin()));
+  settings.caFile = options.caFile.value_or(file.caFile.value_or(std::string()));
   return settings;
 }
 

@@ -6,6 +6,7 @@
 #include "room/RoomStreamResolver.h"
 #include "script/JsonLimits.h"
 #include "script/ListLimits.h"
+#include "text/CodePage.h"
 #include "text/Literals.h"
 #include "text/TextOps.h"
 
@@ -102,6 +103,12 @@ Text LivePageText(const LiveListResult& page) {
 }
 
 }  // namespace
+
+Text StartStatus(const Text& origin, const std::string& settingsProblem) {
+  const Text site = Cp936("站点 ") + origin;
+  if (settingsProblem.empty()) return site;
+  return Cp936("设置文件未使用（") + Utf8ToGbk(settingsProblem) + Cp936("）；") + site;
+}
 
 Text BusyStatus(const NetworkWork& work) {
   return std::visit(Overloaded{

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 
+#include "app/ConfigFolder.h"
+#include "app/SettingsFile.h"
+
 namespace quillane {
 
 CliContext ProcessCliContext(const std::atomic<bool>* stop) {
@@ -11,6 +14,11 @@ CliContext ProcessCliContext(const std::atomic<bool>* stop) {
   if (const char* path = std::getenv("PATH")) context.path = path;
   context.errIsTerminal = isatty(STDERR_FILENO) == 1;
   context.stop = stop;
+  const EnvironmentLookup environment = [](const char* name) -> const char* {
+    return std::getenv(name);
+  };
+  if (const auto folder = UserConfigFolder(environment))
+    context.settingsFile = *folder + "/" + std::string(kSettingsFileName);
   return context;
 }
 

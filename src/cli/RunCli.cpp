@@ -6,6 +6,8 @@
 #include "app/ListLayout.h"
 #include "app/Messages.h"
 #include "app/Player.h"
+#include "app/SettingsFile.h"
+#include "app/StartOptions.h"
 #include "cli/CliCommand.h"
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
@@ -149,6 +151,18 @@ int RunLive(const CliCommand& command, const ConnectionSettings& settings, std::
   return kExitDone;
 }
 
+// The settings a lookup runs under: the command line's over the settings file's (a file that is
+// ignored says why on err), with the context's limits.
+ConnectionSettings LookupSettings(const CliCommand& command, const CliContext& context,
+                                  std::ostream& err) {
+  SettingsFileRead file;
+  if (context.settingsFile) file = ReadSettingsFile(*context.settingsFile);
+  if (!file.problem.empty()) err << "quillane-cli: settings ignored: " << file.problem << '\n';
+  ConnectionSettings settings = SettingsOf(command.start, file.settings);
+  settings.limits = context.limits;
+  return settings;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -158,8 +172,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 int RunCli(const std::vector<std::string>& args, const CliContext& context, std::ostream& out,
            std::ostream& err) {
   const CliCommand command = ParseCliCommand(args);
-  ConnectionSettings settings = SettingsOf(command.start);
-  settings.limits = context.limits;
   switch (command.action) {
     case CliAction::Usage:
       err << "quillane-cli: " << command.error << '\n' << kCliUsage;
@@ -171,13 +183,13 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
       out << "quillane-cli " << QUILLANE_VERSION << '\n';
       return kExitDone;
     case CliAction::Room:
-      return RunRoom(command, settings, context, out, err);
+      return RunRoom(command, LookupSettings(command, context, err), context, out, err);
     case CliAction::Record:
-      return RunRecord(command, settings, context, err);
+      return RunRecord(command, LookupSettings(command, context, err), context, err);
     case CliAction::Categories:
-      return RunCategories(command, settings, out, err);
+      return RunCategories(command, LookupSettings(command, context, err), out, err);
     case CliAction::Live:
-      return RunLive(command, settings, out, err);
+      return RunLive(command, LookupSettings(command, context, err), out, err);
   }
   return kExitUsage;  // every action is handled above
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/SettingsFile.h"
 #include "app/SiteOrigin.h"
 #include "text/CodePage.h"
 
@@ -100,7 +101,13 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
   if (!displayNamed && !IsSet(environment, "DISPLAY") && !IsSet(environment, "WAYLAND_DISPLAY") &&
       !IsSet(environment, "QT_QPA_PLATFORM")) {
     line.start = WindowStart::NoDisplay;
+    return line;
   }
+  SettingsFileRead file;
+  if (const auto folder = UserConfigFolder(environment))
+    file = ReadSettingsFile(*folder + "/" + std::string(kSettingsFileName));
+  line.settings = SettingsOf(line.options, file.settings);
+  line.settingsProblem = std::move(file.problem);
   return line;
 }
 
@@ -124,12 +131,18 @@ std::string WindowHelp() {
          "Opens the Quillane window: type a room number and press the button beside it to list\n"
          "the room's stream addresses, one row per quality; a double-click copies an address.\n"
          "\n"
-         "  --site ORIGIN   the site's HTTPS origin (default " +
+         "  --site ORIGIN   the site's HTTPS origin (default: the settings file's, else " +
          GbkToUtf8(DefaultSiteOrigin()) +
          ")\n"
-         "  --ca-file PEM   trust the certificates in PEM for the site (default: the system's)\n"
+         "  --ca-file PEM   trust the certificates in PEM for the site (default: the settings\n"
+         "                  file's, else the system's)\n"
          "  --help          show this help and exit\n"
          "  --version       show the version and exit\n"
+         "\n"
+         "The settings file, $XDG_CONFIG_HOME/quillane/settings.json (without XDG_CONFIG_HOME:\n"
+         "~/.config/quillane/settings.json), may name the site and its CA file:\n"
+         "  {\"origin\": \"https://live.example.com\", \"caFile\": \"/path/to/ca.pem\"}\n"
+         "A file that cannot be used is reported on the status line and left as it is.\n"
          "\n"
          "Qt's own options, such as -platform NAME, -style NAME and -reverse, are handed to Qt.\n"
          "Without a display, run it on a virtual one with \"xvfb-run -a quillane\".\n"

@@ -17,6 +17,11 @@ WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Cl
   window_.SetCancelHandler([this] { OnCancel(); });
   window_.SetPlayHandler([this] { OnPlay(); });
   window_.SetCloseHandler([this] { worker_.Stop(); });
+  window_.SetStatusText(StartStatus(settings_.origin));
+}
+
+void WindowSession::ShowSettingsProblem(const std::string& problem) {
+  window_.SetStatusText(StartStatus(settings_.origin, problem));
 }
 
 WindowSession::~WindowSession() {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/Events.h"
 #include "app/ProgramState.h"
@@ -24,13 +25,16 @@ class WindowSession {
 
   // Takes over the window's event, cancel and close handlers. `clock` times each step for the
   // status line (tests give their own).
-  // Every lookup runs under `settings`.
+  // Every lookup runs under `settings`; the status line names their origin.
   WindowSession(MainWindow& window, ConnectionSettings settings,
                 Clock clock = &std::chrono::steady_clock::now);
   // Cancels the running work and waits for its thread: the network never holds the program.
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
+
+  // Says on the status line, before the origin, why the settings file was not used.
+  void ShowSettingsProblem(const std::string& problem);
 
   bool Busy() const { return worker_.Running(); }
   const ProgramState& State() const { return state_; }

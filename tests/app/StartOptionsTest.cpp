@@ -56,30 +56,33 @@ TEST_F(StartOptionsTest, RefusesMissingValuesPlainHttpAndUnreadableFiles) {
 TEST_F(StartOptionsTest, ReadsTheLeadingOptionsAndKeepsTheRest) {
   struct Case {
     Args args;
-    Text origin;
-    std::string caFile;
+    std::optional<Text> origin;         // nullopt: not given
+    std::optional<std::string> caFile;  // nullopt: not given
     Args rest;
   };
   const Case cases[] = {
-      {{}, DefaultSiteOrigin(), "", {}},
-      {{"--site", "https://127.0.0.1:8443"}, "https://127.0.0.1:8443", "", {}},
-      {{"--site=https://127.0.0.1:8443/"}, "https://127.0.0.1:8443", "", {}},
+      {{}, std::nullopt, std::nullopt, {}},
+      {{"--site", "https://127.0.0.1:8443"}, "https://127.0.0.1:8443", std::nullopt, {}},
+      {{"--site=https://127.0.0.1:8443/"}, "https://127.0.0.1:8443", std::nullopt, {}},
       {{"--ca-file", pem_, "--site", "https://a.example"}, "https://a.example", pem_, {}},
-      {{"--ca-file=" + pem_}, DefaultSiteOrigin(), pem_, {}},
-      {{"--ca-file="}, DefaultSiteOrigin(), "", {}},
+      {{"--ca-file=" + pem_}, std::nullopt, pem_, {}},
+      {{"--ca-file="}, std::nullopt, "", {}},  // given empty: the system's authorities
       {{"--json", "--site", "https://a.example", "room"},
        "https://a.example",
-       "",
+       std::nullopt,
        {"--json", "room"}},
       {{"room", "--site", "https://a.example"},
-       DefaultSiteOrigin(),
-       "",
+       std::nullopt,
+       std::nullopt,
        {"room", "--site", "https://a.example"}},
       {{"--", "--site", "https://a.example"},
-       DefaultSiteOrigin(),
-       "",
+       std::nullopt,
+       std::nullopt,
        {"--", "--site", "https://a.example"}},
-      {{"--site", "https://a.example", "--site", "https://b.example"}, "https://b.example", "", {}},
+      {{"--site", "https://a.example", "--site", "https://b.example"},
+       "https://b.example",
+       std::nullopt,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

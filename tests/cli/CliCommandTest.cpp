@@ -68,8 +68,8 @@ TEST(CliCommand, ReadsTheRoomForm) {
     ASSERT_EQ(command.action, CliAction::Room) << command.error;
     EXPECT_EQ(command.json, c.json);
     EXPECT_EQ(command.room, c.room);
-    EXPECT_EQ(command.start.siteOrigin, DefaultSiteOrigin());
-    EXPECT_EQ(command.start.caFile, "");
+    EXPECT_EQ(command.start.siteOrigin, std::nullopt);
+    EXPECT_EQ(command.start.caFile, std::nullopt);
   }
 }
 

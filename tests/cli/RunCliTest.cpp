@@ -238,6 +238,49 @@ TEST_F(RunCliOnSite, TheLiveListOfASiteNotTrustedFailsUntilItsAuthorityIsGiven) 
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{address.substr(site().Origin().size())});
 }
 
+// The settings file names the site and its authority for every run; the options take
+// precedence; a file that cannot be used is reported on stderr, left as it is, and the run goes on
+// as without it.
+TEST_F(RunCliOnSite, TheSettingsFileNamesTheSiteTheOptionsOverrideIt) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("run_cli_settings_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  CliContext context;
+  context.settingsFile = (dir / "settings.json").string();
+  auto write = [&](const std::string& content) {
+    std::ofstream(*context.settingsFile, std::ios::binary) << content;
+  };
+  const std::string ours = site().Origin();
+  const std::string ca = site().CaFile();
+  const std::string rooms = "\"room\": \"806002\"}]}\n";
+
+  write("{\"origin\": \"" + ours + "\", \"caFile\": \"" + ca + "\"}");
+  CliRun run = Bare({"--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with(rooms)) << run.out;
+  EXPECT_EQ(run.err, "");
+
+  // The options over the file: its origin refuses, its authority is the system's.
+  write("{\"origin\": \"" + support::RefusingOrigin() + "\", \"caFile\": \"\"}");
+  run = Bare({"--site", ours, "--ca-file", ca, "--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with(rooms)) << run.out;
+  run = Bare({"--site", ours, "--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.starts_with("{\"error\": {\"kind\": \"tls\"")) << run.out;
+
+  const std::string broken = "{\"origin\": \"" + ours + "\",";
+  write(broken);
+  run = Bare({"--site", ours, "--ca-file", ca, "--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "quillane-cli: settings ignored: " + *context.settingsFile + " is no JSON object\n");
+  EXPECT_TRUE(run.out.ends_with(rooms)) << run.out;
+  std::ifstream file(*context.settingsFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), broken) << "left as it was";
+  std::filesystem::remove_all(dir);
+}
+
 // Each way a lookup can fail, told by its exit status and one line on stderr; with --json stdout
 // holds the error object.
 TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
