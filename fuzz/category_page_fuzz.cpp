@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       quillane::ReadCategoryPage(page.substr(0, page.find('\0')));
   quillane::PresentResult(state, window, result);
   const std::size_t count = result.categories.size();
-  if (state.categoryIds.size() != count || state.categoryNames.size() != count ||
-      static_cast<std::size_t>(window.comboEntries) != count)
+  if (state.categories.size() != count || static_cast<std::size_t>(window.comboEntries) != count)
     __builtin_trap();
   if (count > static_cast<std::size_t>(quillane::kMaxListEntries)) __builtin_trap();
   if (window.messages != (count == 0 ? 1 : 0)) __builtin_trap();

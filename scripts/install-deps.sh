@@ -14,6 +14,7 @@ packages=(
   tinyproxy-bin
   ffmpeg mpv  # the demo stream: ffmpeg makes the clip, ffprobe and mpv read it in the tests
   clang libclang-rt-14-dev
+  clang-format  # the test command checks that every source file is as clang-format writes it
   ca-certificates locales
   curl
   librsvg2-bin

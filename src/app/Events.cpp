@@ -16,35 +16,33 @@ Text SelectedCell(WindowOperations& window, ListView list, int column) {
   return window.CellText(list, window.SelectedRow(list), column);
 }
 
-// The 0-based combo position of the chosen category, if it stands inside both lists. A position
-// outside them is never used to read the lists.
-std::optional<std::size_t> ChosenCategory(const ProgramState& state, WindowOperations& window) {
+// The chosen category, if the combo position stands inside the list. A position outside it is
+// never used to read the list.
+const Category* ChosenCategory(const ProgramState& state, WindowOperations& window) {
   const int position = window.SelectedComboPosition();
-  if (position < 0) return std::nullopt;
+  if (position < 0) return nullptr;
   const auto index = static_cast<std::size_t>(position);
-  if (index >= state.categoryIds.size() || index >= state.categoryNames.size()) return std::nullopt;
-  return index;
+  if (index >= state.categories.size()) return nullptr;
+  return &state.categories[index];
 }
 
 std::optional<NetworkWork> PageOfChosenCategory(const ProgramState& state, WindowOperations& window,
                                                 std::int64_t page, bool newPick) {
-  const auto category = ChosenCategory(state, window);
-  if (!category) return std::nullopt;
+  const Category* category = ChosenCategory(state, window);
+  if (category == nullptr) return std::nullopt;
   LivePageWork work;
-  work.categoryId = text::ToInteger(state.categoryIds[*category]);
+  work.categoryId = category->id;
   work.page = page;
-  if (newPick) work.newCategoryName = state.categoryNames[*category];
+  if (newPick) work.newCategoryName = category->name;
   return work;
 }
 
-// The page numbers are 64-bit here, so that the page after 2147483647 is asked for rather than
-// wrapping around.
 std::optional<NetworkWork> BeginNextPage(const ProgramState& state, WindowOperations& window) {
   if (state.currentPage == state.totalPages) {
     window.ShowMessage(NoMorePagesMessage());
     return std::nullopt;
   }
-  return PageOfChosenCategory(state, window, std::int64_t{state.currentPage} + 1, false);
+  return PageOfChosenCategory(state, window, state.currentPage + 1, false);
 }
 
 std::optional<NetworkWork> BeginPreviousPage(const ProgramState& state, WindowOperations& window) {
@@ -56,7 +54,7 @@ std::optional<NetworkWork> BeginPreviousPage(const ProgramState& state, WindowOp
     window.ShowMessage(FirstPageMessage());
     return std::nullopt;
   }
-  return PageOfChosenCategory(state, window, std::int64_t{state.currentPage} - 1, false);
+  return PageOfChosenCategory(state, window, state.currentPage - 1, false);
 }
 
 }  // namespace

@@ -6,21 +6,30 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "room/RoomResult.h"
+#include "text/TextOps.h"
 
 namespace quillane {
 
 template <typename Row>
 struct Column {
-  std::string_view caption;   // UTF-8; the window's column header
-  int width;                  // the window's column width in pixels
-  std::string_view jsonName;  // the console's JSON field name
-  Text Row::*cell;            // what the column shows
+  std::string_view caption;             // UTF-8; the window's column header
+  int width;                            // the window's column width in pixels
+  std::string_view jsonName;            // the console's JSON field name
+  Text Row::*cell;                      // what the column shows: a text of the row ...
+  std::int64_t Row::*number = nullptr;  // ... or, where `cell` is null, a number of it
 };
+
+// The text the column shows for the row: every cell is a text, a number in decimal.
+template <typename Row>
+Text CellText(const Row& row, const Column<Row>& column) {
+  return column.cell != nullptr ? row.*column.cell : text::IntegerToText(row.*column.number);
+}
 
 // 源地址: one row per quality variant of a room.
 inline constexpr std::array<Column<StreamRow>, 2> kSourceColumns{{
@@ -38,7 +47,7 @@ inline constexpr std::array<Column<LiveRoom>, 4> kStreamerColumns{{
 
 // The categories: the combo box shows the names; the console writes both fields.
 inline constexpr std::array<Column<Category>, 2> kCategoryColumns{{
-    {"", 0, "id", &Category::id},
+    {"", 0, "id", nullptr, &Category::id},
     {"", 0, "name", &Category::name},
 }};
 

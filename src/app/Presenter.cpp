@@ -2,6 +2,7 @@
 
 #include "app/ListLayout.h"
 #include "app/Messages.h"
+#include "app/Overloaded.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -14,7 +15,7 @@ void ReplaceRows(WindowOperations& window, ListView list, const std::array<Colum
   for (const Row& row : rows) {
     const int index = window.AppendRow(list);
     for (std::size_t column = 0; column < N; ++column)
-      window.SetCell(list, index, static_cast<int>(column), row.*columns[column].cell);
+      window.SetCell(list, index, static_cast<int>(column), CellText(row, columns[column]));
   }
 }
 
@@ -29,20 +30,15 @@ void PresentRoom(ProgramState& state, WindowOperations& window, const RoomResult
   state.sourceRoom = result.room;
 }
 
-// A repeated load starts from empty lists and an empty combo box, so that every combo position
-// keeps standing for the same element of both lists.
+// A repeated load starts from an empty list and an empty combo box, so that every combo position
+// keeps standing for the same category.
 void PresentCategories(ProgramState& state, WindowOperations& window,
                        const CategoryResult& result) {
-  state.categoryIds.clear();
-  state.categoryNames.clear();
   window.ClearCombo();
   if (const auto message = MessageOf(result)) window.ShowMessage(*message);
-  for (const Category& category : result.categories) {
-    state.categoryNames.push_back(category.name);
-    state.categoryIds.push_back(category.id);
-  }
-  for (const Text& name : state.categoryNames)
-    window.AppendComboEntry(name);
+  state.categories = result.categories;
+  for (const Category& category : state.categories)
+    window.AppendComboEntry(category.name);
 }
 
 // The counters and their labels, then the rows; a new pick names its category last.
@@ -61,13 +57,13 @@ void PresentLivePage(ProgramState& state, WindowOperations& window,
 }  // namespace
 
 void PresentResult(ProgramState& state, WindowOperations& window, const WorkResult& result) {
-  if (const auto* room = std::get_if<RoomResult>(&result)) {
-    PresentRoom(state, window, *room);
-  } else if (const auto* categories = std::get_if<CategoryResult>(&result)) {
-    PresentCategories(state, window, *categories);
-  } else {
-    PresentLivePage(state, window, std::get<LivePageOutcome>(result));
-  }
+  std::visit(
+      Overloaded{
+          [&](const RoomResult& room) { PresentRoom(state, window, room); },
+          [&](const CategoryResult& categories) { PresentCategories(state, window, categories); },
+          [&](const LivePageOutcome& page) { PresentLivePage(state, window, page); },
+      },
+      result);
 }
 
 }  // namespace quillane

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "directory/CategoryLoader.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -10,14 +11,11 @@ namespace quillane {
 // The program's state: created empty at start, lives for the whole run, saved nowhere. Only the
 // presenter changes it, from the results of the lookups.
 struct ProgramState {
-  std::vector<Text> categoryIds;    // element k-1 is category k's id (the lists count from 1)
-  std::vector<Text> categoryNames;  // element k-1 is category k's name
-  std::int32_t totalPages = 0;
-  std::int32_t currentPage = 0;
+  // The categories of the last load, in the combo box's order: entry p is element p.
+  std::vector<Category> categories;
+  std::int64_t totalPages = 0;
+  std::int64_t currentPage = 0;
   Text sourceRoom;  // the room whose stream addresses 源地址 lists
 };
-
-// The origin compiled in through QUILLANE_SITE_ORIGIN.
-Text DefaultSiteOrigin();
 
 }  // namespace quillane

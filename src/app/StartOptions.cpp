@@ -3,7 +3,8 @@
 #include <fstream>
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "app/SettingsFile.h"
+#include "app/SiteOrigin.h"
 #include "platform/Utf8Path.h"
 #include "text/CodePage.h"
 
@@ -11,36 +12,11 @@ namespace quillane {
 
 namespace {
 
-constexpr std::string_view kHttpsScheme = "https://";
-
-// The value of "--name VALUE" or "--name=VALUE" at args[index]; advances index past it.
-// False when args[index] is not this option; sets error when its value is missing.
-bool TakeOption(const std::vector<std::string>& args, std::size_t& index, std::string_view name,
-                std::string& value, std::string& error) {
-  const std::string_view arg = args[index];
-  if (arg == name) {
-    if (index + 1 >= args.size()) {
-      error = std::string(name) + " needs a value";
-      return true;
-    }
-    value = args[index + 1];
-    index += 2;
-    return true;
-  }
-  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-    value = std::string(arg.substr(name.size() + 1));
-    index += 1;
-    return true;
-  }
-  return false;
-}
+constexpr std::string_view kSiteOption = "--site";
+constexpr std::string_view kCaFileOption = "--ca-file";
 
 std::string CheckOrigin(std::string& origin) {
-  while (origin.size() > kHttpsScheme.size() && origin.back() == '/')
-    origin.pop_back();
-  if (!origin.starts_with(kHttpsScheme) || origin.size() == kHttpsScheme.size()) {
-    return "--site needs an https:// origin, got \"" + origin + "\"";
-  }
+  if (!TrimToHttpsOrigin(origin)) return "--site needs an https:// origin, got \"" + origin + "\"";
   return {};
 }
 
@@ -52,40 +28,72 @@ std::string CheckReadable(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> TakeOptionValue(const std::vector<std::string>& args, std::size_t& index,
+                                           std::string_view name, bool& missing) {
+  const std::string_view arg = args[index];
+  if (arg == name) {
+    if (index + 1 >= args.size()) {
+      missing = true;
+      return std::string();
+    }
+    return args[++index];
+  }
+  if (name.starts_with("--") && arg.size() > name.size() && arg.starts_with(name) &&
+      arg[name.size()] == '=') {
+    return std::string(arg.substr(name.size() + 1));
+  }
+  return std::nullopt;
+}
+
+bool TakeStartOption(const std::vector<std::string>& args, std::size_t& index,
+                     std::vector<std::string>& startArgs) {
+  for (const std::string_view name : {kSiteOption, kCaFileOption}) {
+    bool missing = false;
+    const std::size_t first = index;
+    if (!TakeOptionValue(args, index, name, missing)) continue;
+    startArgs.insert(startArgs.end(), args.begin() + static_cast<std::ptrdiff_t>(first),
+                     args.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    return true;
+  }
+  return false;
+}
+
 StartOptions ParseStartOptions(const std::vector<std::string>& args) {
   StartOptions options;
-  std::string origin;
-  bool originGiven = false;
-  std::size_t index = 0;
-  while (index < args.size() && options.error.empty()) {
+  std::optional<std::string> origin;
+  for (std::size_t index = 0; index < args.size(); ++index) {
     if (args[index] == "--" || !args[index].starts_with("--")) {
-      options.arguments.insert(options.arguments.end(), args.begin() + index, args.end());
+      options.arguments.insert(options.arguments.end(),
+                               args.begin() + static_cast<std::ptrdiff_t>(index), args.end());
       break;
     }
-    if (TakeOption(args, index, "--site", origin, options.error)) {
-      originGiven = true;
-    } else if (!TakeOption(args, index, "--ca-file", options.caFile, options.error)) {
+    bool missing = false;
+    if (auto site = TakeOptionValue(args, index, kSiteOption, missing)) {
+      origin = std::move(site);
+    } else if (auto caFile = TakeOptionValue(args, index, kCaFileOption, missing)) {
+      options.caFile = std::move(caFile);
+    } else {
       options.arguments.push_back(args[index]);
-      ++index;
+    }
+    if (missing) {
+      options.error = args[index] + " needs a value";
+      return options;
     }
   }
-  if (!options.error.empty()) return options;
-  if (originGiven) {
-    options.error = CheckOrigin(origin);
+  if (origin) {
+    options.error = CheckOrigin(*origin);
     // The command line is UTF-8; the program's texts are code page 936.
-    options.siteOrigin = Utf8ToGbk(origin);
-  } else {
-    options.siteOrigin = DefaultSiteOrigin();
+    options.siteOrigin = Utf8ToGbk(*origin);
   }
-  if (options.error.empty() && !options.caFile.empty())
-    options.error = CheckReadable(options.caFile);
+  if (options.error.empty() && options.caFile && !options.caFile->empty())
+    options.error = CheckReadable(*options.caFile);
   return options;
 }
 
-ConnectionSettings SettingsOf(const StartOptions& options) {
+ConnectionSettings SettingsOf(const StartOptions& options, const SiteSettings& file) {
   ConnectionSettings settings;
-  settings.origin = options.siteOrigin;
-  settings.caFile = options.caFile;
+  settings.origin = options.siteOrigin.value_or(file.origin.value_or(DefaultSiteOrigin()));
+  settings.caFile = options.caFile.value_or(file.caFile.value_or(std::string()));
   return settings;
 }
 

@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "app/Overloaded.h"
+#include "room/RoomStreamResolver.h"
+#include "script/JsonLimits.h"
+#include "script/ListLimits.h"
+#include "text/CodePage.h"
 #include "text/Literals.h"
 #include "text/TextOps.h"
 
@@ -36,13 +41,35 @@ Text FailureText(const FetchFailure& failure) {
   return Cp936("下载失败");
 }
 
+// Why the JSON text `what` was not read: the parser's limit it passed, else `unreadable`.
+Text UnreadJson(const Text& what, JsonParseProblem problem, const Text& unreadable) {
+  switch (problem) {
+    case JsonParseProblem::TooLong:
+      return what + Cp936("超过 JSON 文本的 ") + text::IntegerToText(json::kMaxTextMiB) +
+             Cp936(" MiB 上限");
+    case JsonParseProblem::TooDeep:
+      return what + Cp936("嵌套超过 JSON 文本的 ") + text::IntegerToText(json::kMaxNestingDepth) +
+             Cp936(" 层上限");
+    case JsonParseProblem::None:
+    case JsonParseProblem::NoValue:
+      break;
+  }
+  return unreadable;
+}
+
+// Past the row cap: says that only the first rows are listed.
+Text CapNote(bool capped) {
+  if (!capped) return {};
+  return Cp936("，只列出前 ") + text::IntegerToText(kMaxListEntries) + Cp936(" 个");
+}
+
 Text RoomText(const RoomResult& result) {
   if (result.failure) return FailureText(*result.failure);
   switch (result.readProblem) {
     case RoomReadProblem::NoPlayerConfig:
       return Cp936("页面中没有播放器配置");
     case RoomReadProblem::ConfigDoesNotParse:
-      return Cp936("播放器配置无法解析");
+      return UnreadJson(Cp936("播放器配置"), result.configProblem, Cp936("播放器配置无法解析"));
     case RoomReadProblem::None:
       break;
   }
@@ -54,45 +81,57 @@ Text RoomText(const RoomResult& result) {
     case BroadcastOutcome::Streams:
       break;
   }
-  return text::IntegerToText(static_cast<std::int64_t>(result.rows.size())) + Cp936(" 个画质");
+  return text::IntegerToText(static_cast<std::int64_t>(result.rows.size())) + Cp936(" 个画质") +
+         CapNote(result.capped);
 }
 
 Text CategoryText(const CategoryResult& result) {
   if (result.failure) return FailureText(*result.failure);
   if (result.readProblem != CategoryReadProblem::None) return Cp936("分类页中没有分类");
   return Cp936("共 ") + text::IntegerToText(static_cast<std::int64_t>(result.categories.size())) +
-         Cp936(" 个分类");
+         Cp936(" 个分类") + CapNote(result.capped);
 }
 
 Text LivePageText(const LiveListResult& page) {
   if (page.failure) return FailureText(*page.failure);
-  if (page.readProblem != LiveListReadProblem::None) return Cp936("直播列表不是 JSON");
+  if (page.readProblem == LiveListReadProblem::NotJson)
+    return UnreadJson(Cp936("直播列表"), page.jsonProblem, Cp936("直播列表不是 JSON"));
   return Cp936("第 ") + text::IntegerToText(page.currentPage) + "/" +
          text::IntegerToText(page.totalPages) + Cp936(" 页，") +
-         text::IntegerToText(static_cast<std::int64_t>(page.rooms.size())) + Cp936(" 个房间");
+         text::IntegerToText(static_cast<std::int64_t>(page.rooms.size())) + Cp936(" 个房间") +
+         CapNote(page.capped);
 }
 
 }  // namespace
 
+Text StartStatus(const Text& origin, const std::string& settingsProblem) {
+  const Text site = Cp936("站点 ") + origin;
+  if (settingsProblem.empty()) return site;
+  return Cp936("设置文件未使用（") + Utf8ToGbk(settingsProblem) + Cp936("）；") + site;
+}
+
 Text BusyStatus(const NetworkWork& work) {
-  if (const auto* room = std::get_if<RoomWork>(&work)) {
-    const Text shown = room->roomText.empty() ? Text("lpl") : room->roomText;
-    return Cp936("正在获取房间 ") + shown + Cp936("…");
-  }
-  if (std::holds_alternative<CategoryWork>(work)) return Cp936("正在获取分类…");
-  return Cp936("正在获取第 ") + text::IntegerToText(std::get<LivePageWork>(work).page) +
-         Cp936(" 页…");
+  return std::visit(Overloaded{
+                        [](const RoomWork& room) {
+                          return Cp936("正在获取房间 ") + RoomToAsk(room.roomText) + Cp936("…");
+                        },
+                        [](const CategoryWork&) { return Cp936("正在获取分类…"); },
+                        [](const LivePageWork& page) {
+                          return Cp936("正在获取第 ") + text::IntegerToText(page.page) +
+                                 Cp936(" 页…");
+                        },
+                    },
+                    work);
 }
 
 Text DoneStatus(const WorkResult& result, std::chrono::milliseconds elapsed) {
-  Text found;
-  if (const auto* room = std::get_if<RoomResult>(&result)) {
-    found = RoomText(*room);
-  } else if (const auto* categories = std::get_if<CategoryResult>(&result)) {
-    found = CategoryText(*categories);
-  } else {
-    found = LivePageText(std::get<LivePageOutcome>(result).page);
-  }
+  const Text found =
+      std::visit(Overloaded{
+                     [](const RoomResult& room) { return RoomText(room); },
+                     [](const CategoryResult& categories) { return CategoryText(categories); },
+                     [](const LivePageOutcome& page) { return LivePageText(page.page); },
+                 },
+                 result);
   return found + ElapsedText(elapsed);
 }
 

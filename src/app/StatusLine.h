@@ -4,11 +4,16 @@
 // the time it took. One text per kind of failure; the message boxes stay as they are beside it.
 
 #include <chrono>
+#include <string>
 
 #include "app/NetworkWork.h"
 #include "text/Text.h"
 
 namespace quillane {
+
+// When the window starts: the origin its lookups go to ("站点 https://live.example.com"), after
+// why the settings file was not used, where it was not (`settingsProblem`, UTF-8).
+Text StartStatus(const Text& origin, const std::string& settingsProblem = {});
 
 // While the work runs: "正在获取房间 123…", "正在获取分类…", "正在获取第 2 页…".
 Text BusyStatus(const NetworkWork& work);

@@ -71,12 +71,20 @@ const char* const kCliHelp =
     "                    TAB room number\n"
     "\n"
     "Options (before or after the command; \"--\" ends them):\n"
-    "  --site ORIGIN     the site's https:// origin instead of the built-in one\n"
-    "  --ca-file PEM     trust the certificates in PEM for the site\n"
+    "  --site ORIGIN     the site's https:// origin instead of the settings file's or the\n"
+    "                    built-in one\n"
+    "  --ca-file PEM     trust the certificates in PEM for the site (\"\": the system's)\n"
     "  --json            write one JSON object to stdout instead of lines (room, categories,\n"
     "                    live)\n"
     "  --help            show this help\n"
     "  --version         show the version\n"
+    "\n"
+    "Settings file:\n"
+    "  $XDG_CONFIG_HOME/quillane/settings.json (without XDG_CONFIG_HOME:\n"
+    "  ~/.config/quillane/settings.json) may name the site and its CA file for every run:\n"
+    "    {\"origin\": \"https://live.example.com\", \"caFile\": \"/path/to/ca.pem\"}\n"
+    "  --site and --ca-file take precedence. A file that cannot be used is reported on stderr\n"
+    "  (\"quillane-cli: settings ignored: ...\") and left as it is.\n"
     "\n"
     "Exit status:\n"
     "  0  the lookup worked (also when a room lists no streams); the player ended with 0; the\n"
@@ -87,20 +95,23 @@ const char* const kCliHelp =
     "  2  usage error, or FILE cannot be written (what was written is kept)\n"
     "  3  the download failed (stderr: \"quillane-cli: download failed: REASON (ADDRESS)\");\n"
     "     a recording that gave up keeps what arrived in FILE\n"
-    "  4  the answer arrived but could not be read (stderr: what could not be read)\n"
+    "  4  the answer arrived but could not be read (stderr: what could not be read, or the\n"
+    "     limit it passed: a JSON text of 4 MiB, 512 levels of nesting)\n"
     "  5  the room has no stream of the quality asked for (stderr: the qualities it has)\n"
     "  6  no player was found, or the player did not end with 0 (stderr: its status)\n"
     "  With 3 and 4 stdout is empty, or with --json holds\n"
     "  {\"error\": {\"kind\": KIND, \"reason\": REASON, \"address\": ADDRESS}}, KIND one of\n"
     "  unresolved, refused, timeout, tls, redirects, too-large, bad-input, http-status, other,\n"
-    "  or unreadable for 4.\n";
+    "  or unreadable for 4. A list is read up to its first 10000 rows; past them a line on\n"
+    "  stderr says so.\n";
 
 namespace {
 
-// A count from the command line: decimal digits only, at most 9 of them, so it fits an int.
-bool ReadCount(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 9) return false;
-  int result = 0;
+// A count from the command line: decimal digits only, at most 18 of them, so that it fits the
+// 64 bits ids and pages are held in.
+bool ReadCount(const std::string& text, std::int64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  std::int64_t result = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     result = result * 10 + (c - '0');
@@ -113,31 +124,6 @@ CliCommand Refuse(CliCommand command, std::string error) {
   command.action = CliAction::Usage;
   command.error = std::move(error);
   return command;
-}
-
-bool IsStartOption(std::string_view arg) {
-  return arg == "--site" || arg == "--ca-file" || arg.starts_with("--site=") ||
-         arg.starts_with("--ca-file=");
-}
-
-// The value of "--name VALUE", "--name=VALUE" (or "-o VALUE" for -o) at args[index]; advances
-// index past the name. nullopt when args[index] is not this option. Sets `missing` when the
-// value is missing.
-std::optional<std::string> TakeValue(const std::vector<std::string>& args, std::size_t& index,
-                                     std::string_view name, bool& missing) {
-  const std::string_view arg = args[index];
-  if (arg == name) {
-    if (index + 1 >= args.size()) {
-      missing = true;
-      return std::string();
-    }
-    return args[++index];
-  }
-  if (name.starts_with("--") && arg.size() > name.size() && arg.starts_with(name) &&
-      arg[name.size()] == '=') {
-    return std::string(arg.substr(name.size() + 1));
-  }
-  return std::nullopt;
 }
 
 // A duration in seconds: digits with an optional fraction, above 0 and at most a day.
@@ -325,36 +311,35 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
     } else if (arg == "--list") {
       command.watchList = WatchListChange::List;
       ++given.listChanges;
-    } else if (IsStartOption(arg)) {
-      startArgs.push_back(arg);
-      if (arg.find('=') == std::string::npos && i + 1 < args.size()) startArgs.push_back(args[++i]);
-    } else if (auto quality = TakeValue(args, i, "--quality", missing)) {
+    } else if (TakeStartOption(args, i, startArgs)) {
+      // ParseStartOptions reads them below
+    } else if (auto quality = TakeOptionValue(args, i, "--quality", missing)) {
       command.quality = std::move(*quality);
-    } else if (auto player = TakeValue(args, i, "--player", missing)) {
+    } else if (auto player = TakeOptionValue(args, i, "--player", missing)) {
       command.player = std::move(*player);
-    } else if (auto duration = TakeValue(args, i, "--duration", missing)) {
+    } else if (auto duration = TakeOptionValue(args, i, "--duration", missing)) {
       durationGiven = true;
       durationText = std::move(*duration);
-    } else if (auto retryFor = TakeValue(args, i, "--retry-for", missing)) {
+    } else if (auto retryFor = TakeOptionValue(args, i, "--retry-for", missing)) {
       retryForText = std::move(*retryFor);
-    } else if (auto segmentTime = TakeValue(args, i, "--segment-time", missing)) {
+    } else if (auto segmentTime = TakeOptionValue(args, i, "--segment-time", missing)) {
       segmentTimeText = std::move(*segmentTime);
-    } else if (auto segmentSize = TakeValue(args, i, "--segment-size", missing)) {
+    } else if (auto segmentSize = TakeOptionValue(args, i, "--segment-size", missing)) {
       segmentSizeText = std::move(*segmentSize);
-    } else if (auto interval = TakeValue(args, i, "--interval", missing)) {
+    } else if (auto interval = TakeOptionValue(args, i, "--interval", missing)) {
       intervalText = std::move(*interval);
-    } else if (auto added = TakeValue(args, i, "--add", missing)) {
+    } else if (auto added = TakeOptionValue(args, i, "--add", missing)) {
       command.watchList = WatchListChange::Add;
       command.listRoom = std::move(*added);
       ++given.listChanges;
-    } else if (auto removed = TakeValue(args, i, "--remove", missing)) {
+    } else if (auto removed = TakeOptionValue(args, i, "--remove", missing)) {
       command.watchList = WatchListChange::Remove;
       command.listRoom = std::move(*removed);
       ++given.listChanges;
-    } else if (auto output = TakeValue(args, i, "-o", missing)) {
+    } else if (auto output = TakeOptionValue(args, i, "-o", missing)) {
       command.output = std::move(*output);
       if (command.output.empty() && !missing) return Refuse(command, "-o needs a file name");
-    } else if (auto longOutput = TakeValue(args, i, "--output", missing)) {
+    } else if (auto longOutput = TakeOptionValue(args, i, "--output", missing)) {
       command.output = std::move(*longOutput);
       if (command.output.empty() && !missing) return Refuse(command, "-o needs a file name");
     } else {

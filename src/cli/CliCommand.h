@@ -31,9 +31,9 @@ struct CliCommand {
   CliAction action = CliAction::Usage;
   StartOptions start;
   bool json = false;
-  std::string room;    // room, record: UTF-8, as given; empty when omitted
-  int categoryId = 0;  // live: the category id as the category list gives it
-  int page = 1;        // live: the page wanted, from 1
+  std::string room;             // room, record: UTF-8, as given; empty when omitted
+  std::int64_t categoryId = 0;  // live: the category id as the category list gives it
+  std::int64_t page = 1;        // live: the page wanted, from 1
   // room, record: the quality to keep ("best": the first row); nullopt keeps every row (room) or
   // takes the first (record).
   std::optional<std::string> quality;

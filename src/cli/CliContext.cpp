@@ -1,7 +1,10 @@
 #include "cli/CliContext.h"
 
+#include "app/SettingsFile.h"
+#include "platform/ConfigFolder.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
+#include "platform/Utf8Path.h"
 
 namespace quillane {
 
@@ -10,6 +13,8 @@ CliContext ProcessCliContext(const std::atomic<bool>* stop) {
   context.path = platform::EnvironmentValue("PATH").value_or("");
   context.errIsTerminal = platform::StderrIsTerminal();
   context.stop = stop;
+  if (const auto folder = platform::UserConfigFolder())
+    context.settingsFile = platform::PathToUtf8(*folder / kSettingsFileName);
   return context;
 }
 

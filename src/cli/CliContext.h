@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "http/TransferLimits.h"
@@ -20,9 +21,11 @@ struct CliContext {
   // once a recording begins, so that Ctrl+C still ends a lookup at once.
   std::function<void()> catchInterrupt;
   TransferLimits limits;  // the program's own; tests shorten them
+  // The settings file (app/SettingsFile.h) to read before a lookup; nullopt: none.
+  std::optional<std::string> settingsFile;
 };
 
-// PATH and the terminal check of this process; `stop` as given.
+// PATH, the terminal check and the settings file of this process; `stop` as given.
 CliContext ProcessCliContext(const std::atomic<bool>* stop);
 
 }  // namespace quillane

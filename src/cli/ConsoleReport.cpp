@@ -1,6 +1,8 @@
 #include "cli/ConsoleReport.h"
 
 #include "cli/ConsoleText.h"
+#include "script/JsonLimits.h"
+#include "script/ListLimits.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
 
@@ -19,6 +21,23 @@ void WriteJsonError(std::string_view kind, std::string_view reason, const Text& 
       << ", \"address\": " << JsonString(GbkToUtf8(address)) << "}}\n";
 }
 
+// Why the JSON text `what` was not read: the parser's limit it passed, else `unreadable`.
+std::string UnreadJson(const std::string& what, JsonParseProblem problem,
+                       const std::string& unreadable) {
+  switch (problem) {
+    case JsonParseProblem::TooLong:
+      return what + " is larger than the " + std::to_string(json::kMaxTextMiB) +
+             " MiB a JSON text may be";
+    case JsonParseProblem::TooDeep:
+      return what + " nests deeper than the " + std::to_string(json::kMaxNestingDepth) +
+             " levels a JSON text may";
+    case JsonParseProblem::None:
+    case JsonParseProblem::NoValue:
+      break;
+  }
+  return unreadable;
+}
+
 // A reason from the engine or libcurl is meant as one line.
 std::string OneLine(std::string text) {
   for (char& c : text) {
@@ -34,7 +53,8 @@ std::optional<std::string> Unreadable(const RoomResult& result) {
     case RoomReadProblem::NoPlayerConfig:
       return "no player configuration in the room page";
     case RoomReadProblem::ConfigDoesNotParse:
-      return "the player configuration in the room page does not parse";
+      return UnreadJson("the player configuration in the room page", result.configProblem,
+                        "the player configuration in the room page does not parse");
     case RoomReadProblem::None:
       break;
   }
@@ -54,8 +74,15 @@ std::optional<std::string> Unreadable(const CategoryResult& result) {
 }
 
 std::optional<std::string> Unreadable(const LiveListResult& result) {
-  if (result.readProblem == LiveListReadProblem::NotJson) return "the live list is not JSON";
-  return std::nullopt;
+  if (result.readProblem != LiveListReadProblem::NotJson) return std::nullopt;
+  return UnreadJson("the live list", result.jsonProblem, "the live list is not JSON");
+}
+
+void ReportCapped(bool capped, std::string_view what, std::ostream& err) {
+  if (capped) {
+    err << "quillane-cli: only the first " << kMaxListEntries << ' ' << what
+        << " are listed (the row cap)\n";
+  }
 }
 
 std::optional<int> ReportProblem(const ConsoleOutcome& outcome, bool json, std::ostream& out,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
@@ -35,6 +36,10 @@ struct ConsoleOutcome {
 std::optional<std::string> Unreadable(const RoomResult& result);
 std::optional<std::string> Unreadable(const CategoryResult& result);
 std::optional<std::string> Unreadable(const LiveListResult& result);
+
+// Past the row cap, one line on stderr that says only the first rows (of `what`: "rooms") are
+// listed; nothing otherwise.
+void ReportCapped(bool capped, std::string_view what, std::ostream& err);
 
 // Tells what went wrong and returns its exit status: a failure (3) before an unreadable answer (4)
 // before a message (1). On 3 and 4 stdout is empty, or the error object with `json`. nullopt when

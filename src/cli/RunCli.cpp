@@ -6,6 +6,8 @@
 #include "app/ListLayout.h"
 #include "app/Messages.h"
 #include "app/Player.h"
+#include "app/SettingsFile.h"
+#include "app/StartOptions.h"
 #include "cli/CliCommand.h"
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
@@ -29,7 +31,7 @@ void WriteLines(const std::vector<Row>& rows, const std::array<Column<Row>, N>& 
   for (const Row& row : rows) {
     for (std::size_t column = 0; column < N; ++column) {
       if (column > 0) out << '\t';
-      out << ConsoleCell(row.*columns[column].cell);
+      out << ConsoleCell(CellText(row, columns[column]));
     }
     out << '\n';
   }
@@ -45,7 +47,7 @@ void WriteJsonArray(const std::vector<Row>& rows, const std::array<Column<Row>, 
     for (std::size_t column = 0; column < N; ++column) {
       if (column > 0) out << ", ";
       out << JsonString(columns[column].jsonName) << ": "
-          << JsonString(GbkToUtf8(rows[i].*columns[column].cell));
+          << JsonString(GbkToUtf8(CellText(rows[i], columns[column])));
     }
     out << '}';
   }
@@ -114,6 +116,7 @@ int RunRoom(const CliCommand& command, const ConnectionSettings& settings,
   } else {
     WriteLines(rows, kSourceColumns, out);
   }
+  ReportCapped(result.capped, "qualities", err);
   return kExitDone;
 }
 
@@ -130,6 +133,7 @@ int RunCategories(const CliCommand& command, const ConnectionSettings& settings,
   } else {
     WriteLines(result.categories, kCategoryColumns, out);
   }
+  ReportCapped(result.capped, "categories", err);
   return kExitDone;
 }
 
@@ -148,7 +152,20 @@ int RunLive(const CliCommand& command, const ConnectionSettings& settings, std::
     out << "page " << result.currentPage << '/' << result.totalPages << '\n';
     WriteLines(result.rooms, kStreamerColumns, out);
   }
+  ReportCapped(result.capped, "rooms", err);
   return kExitDone;
+}
+
+// The settings a lookup runs under: the command line's over the settings file's (a file that is
+// ignored says why on err), with the context's limits.
+ConnectionSettings LookupSettings(const CliCommand& command, const CliContext& context,
+                                  std::ostream& err) {
+  SettingsFileRead file;
+  if (context.settingsFile) file = ReadSettingsFile(*context.settingsFile);
+  if (!file.problem.empty()) err << "quillane-cli: settings ignored: " << file.problem << '\n';
+  ConnectionSettings settings = SettingsOf(command.start, file.settings);
+  settings.limits = context.limits;
+  return settings;
 }
 
 }  // namespace
@@ -171,26 +188,17 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
       out << "quillane-cli " << QUILLANE_VERSION << '\n';
       return kExitDone;
     case CliAction::Room:
+      return RunRoom(command, LookupSettings(command, context, err), context, out, err);
     case CliAction::Record:
+      return RunRecord(command, LookupSettings(command, context, err), context, err);
     case CliAction::Watch:
+      return RunWatch(command, LookupSettings(command, context, err), context, out, err);
     case CliAction::Categories:
+      return RunCategories(command, LookupSettings(command, context, err), out, err);
     case CliAction::Live:
-      break;
+      return RunLive(command, LookupSettings(command, context, err), out, err);
   }
-  ConnectionSettings settings = SettingsOf(command.start);
-  settings.limits = context.limits;
-  switch (command.action) {
-    case CliAction::Room:
-      return RunRoom(command, settings, context, out, err);
-    case CliAction::Record:
-      return RunRecord(command, settings, context, err);
-    case CliAction::Watch:
-      return RunWatch(command, settings, context, out, err);
-    case CliAction::Categories:
-      return RunCategories(command, settings, out, err);
-    default:
-      return RunLive(command, settings, out, err);
-  }
+  return kExitUsage;  // every action is handled above
 }
 
 }  // namespace quillane

@@ -7,6 +7,7 @@
 #include "script/RegexMatcher.h"
 #include "text/CodePage.h"
 #include "text/TextBetween.h"
+#include "text/TextOps.h"
 
 namespace quillane {
 namespace {
@@ -39,11 +40,13 @@ CategoryResult ReadCategoryPage(Text page) {
   RegexMatcher matcher;
   matcher.Create(kCategoryPattern, block, false, true, true);
   // One category per entry, up to the limit of entries.
-  const int matches = std::min(matcher.MatchCount(), kMaxListEntries);
+  const int named = matcher.MatchCount();
+  const int matches = std::min(named, kMaxListEntries);
+  result.capped = named > kMaxListEntries;
   if (matches == 0) result.readProblem = CategoryReadProblem::NoEntries;
   for (int i = 1; i <= matches; ++i)
     result.categories.push_back(
-        {matcher.SubMatchText(i, kIdGroup), matcher.SubMatchText(i, kNameGroup)});
+        {text::ToInteger(matcher.SubMatchText(i, kIdGroup)), matcher.SubMatchText(i, kNameGroup)});
   return result;
 }
 

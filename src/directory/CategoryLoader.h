@@ -2,6 +2,7 @@
 
 // The site's categories, read from its category page.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,12 @@
 namespace quillane {
 
 struct Category {
-  Text id;    // the category id as the page writes it (digits)
+  // The id the page writes in digits, read as a decimal integer: leading zeros drop, and digits
+  // past the 32-bit range read as its largest value rather than wrapping round.
+  std::int64_t id = 0;
   Text name;  // the name, as the page writes it
+
+  bool operator==(const Category&) const = default;
 };
 
 // Why the page that arrived gave no categories.
@@ -29,6 +34,7 @@ struct CategoryResult {
   std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
   CategoryReadProblem readProblem = CategoryReadProblem::None;
   std::vector<Category> categories;  // in page order
+  bool capped = false;               // the page names more categories than the list holds
 };
 
 // The expression that reads one category entry of the category page.

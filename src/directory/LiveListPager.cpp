@@ -41,11 +41,16 @@ LiveListResult ReadLiveList(const Text& response) {
   LiveListResult result;
   JsonDocument document;
   // A document that does not parse stays empty: both counters read 0 and no room is listed.
-  if (!document.Parse(UnescapeUnicode(response))) result.readProblem = LiveListReadProblem::NotJson;
+  if (!document.Parse(UnescapeUnicode(response))) {
+    result.readProblem = LiveListReadProblem::NotJson;
+    result.jsonProblem = document.LastParseProblem();
+  }
   result.totalPages = ReadCounter(document, "data.totalPage");
   result.currentPage = ReadCounter(document, "data.page");
   // One room per element, up to the limit of entries.
-  const int rooms = std::min(document.Count("data.datas"), kMaxListEntries);
+  const int named = document.Count("data.datas");
+  const int rooms = std::min(named, kMaxListEntries);
+  result.capped = named > kMaxListEntries;
   for (int i = 0; i < rooms; ++i) {
     const Text prefix = "data.datas[" + text::IntegerToText(i) + "].";
     result.rooms.push_back(

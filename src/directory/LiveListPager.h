@@ -1,6 +1,8 @@
 #pragma once
 
-// One page of a category's live rooms, from the site's live-list interface.
+// One page of a category's live rooms, from the site's live-list interface. Category ids and
+// page numbers are 64-bit integers wherever the program holds them, so that the page after the
+// largest one a response can name is asked for as it is.
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "http/ConnectionSettings.h"
 #include "http/FetchFailure.h"
+#include "script/JsonLimits.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -25,18 +28,21 @@ struct LiveRoom {
 // Why the response that arrived gave no page.
 enum class LiveListReadProblem {
   None,
-  NotJson,  // the response does not parse (after its escapes are decoded)
+  NotJson,  // the response does not parse (after its escapes are decoded): see jsonProblem
 };
 
 struct LiveListResult {
   Text address;                         // the live-list address asked
   std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
   LiveListReadProblem readProblem = LiveListReadProblem::None;
+  // NotJson: whether the response passed one of the parser's limits.
+  JsonParseProblem jsonProblem = JsonParseProblem::None;
   // The page the response names and its page count, cut toward zero within the 32-bit range;
   // both 0 when the response could not be read.
-  std::int32_t currentPage = 0;
-  std::int32_t totalPages = 0;
+  std::int64_t currentPage = 0;
+  std::int64_t totalPages = 0;
   std::vector<LiveRoom> rooms;  // in the response's order
+  bool capped = false;          // the response names more rooms than the list holds
 };
 
 // The live-list address for category id and page (a page below 1 counts as 1).

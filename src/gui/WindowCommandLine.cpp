@@ -3,8 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "app/SettingsFile.h"
+#include "app/SiteOrigin.h"
 #include "platform/Display.h"
+#include "platform/Utf8Path.h"
 #include "text/CodePage.h"
 
 namespace quillane {
@@ -51,7 +53,7 @@ bool IsQtOptionWithEquals(std::string_view arg) {
   return false;
 }
 
-bool IsSet(const EnvironmentLookup& environment, const char* name) {
+bool IsSet(const platform::EnvironmentLookup& environment, const char* name) {
   const char* value = environment(name);
   return value != nullptr && *value != '\0';
 }
@@ -59,7 +61,7 @@ bool IsSet(const EnvironmentLookup& environment, const char* name) {
 }  // namespace
 
 WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
-                                        const EnvironmentLookup& environment) {
+                                        const platform::EnvironmentLookup& environment) {
   WindowCommandLine line;
   std::vector<std::string> own;  // this program's options, for ParseStartOptions
   bool displayNamed = false;
@@ -79,10 +81,8 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
       // The first of the two is answered, whatever else the line holds.
       line.start = arg == "--help" ? WindowStart::Help : WindowStart::Version;
       return line;
-    } else {
+    } else if (!TakeStartOption(args, i, own)) {
       own.push_back(arg);
-      // The value of --site or --ca-file is never read as an option of its own.
-      if ((arg == "--site" || arg == "--ca-file") && i + 1 < args.size()) own.push_back(args[++i]);
     }
   }
   if (!line.error.empty()) {
@@ -103,7 +103,13 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
   if (platform::DisplayComesFromEnvironment() && !displayNamed && !IsSet(environment, "DISPLAY") &&
       !IsSet(environment, "WAYLAND_DISPLAY") && !IsSet(environment, "QT_QPA_PLATFORM")) {
     line.start = WindowStart::NoDisplay;
+    return line;
   }
+  SettingsFileRead file;
+  if (const auto folder = platform::UserConfigFolder(environment))
+    file = ReadSettingsFile(platform::PathToUtf8(*folder / kSettingsFileName));
+  line.settings = SettingsOf(line.options, file.settings);
+  line.settingsProblem = std::move(file.problem);
   return line;
 }
 
@@ -127,12 +133,18 @@ std::string WindowHelp() {
          "Opens the Quillane window: type a room number and press the button beside it to list\n"
          "the room's stream addresses, one row per quality; a double-click copies an address.\n"
          "\n"
-         "  --site ORIGIN   the site's HTTPS origin (default " +
+         "  --site ORIGIN   the site's HTTPS origin (default: the settings file's, else " +
          GbkToUtf8(DefaultSiteOrigin()) +
          ")\n"
-         "  --ca-file PEM   trust the certificates in PEM for the site (default: the system's)\n"
+         "  --ca-file PEM   trust the certificates in PEM for the site (default: the settings\n"
+         "                  file's, else the system's)\n"
          "  --help          show this help and exit\n"
          "  --version       show the version and exit\n"
+         "\n"
+         "The settings file, $XDG_CONFIG_HOME/quillane/settings.json (without XDG_CONFIG_HOME:\n"
+         "~/.config/quillane/settings.json), may name the site and its CA file:\n"
+         "  {\"origin\": \"https://live.example.com\", \"caFile\": \"/path/to/ca.pem\"}\n"
+         "A file that cannot be used is reported on the status line and left as it is.\n"
          "\n"
          "Qt's own options, such as -platform NAME, -style NAME and -reverse, are handed to Qt.\n"
          "Without a display, run it on a virtual one with \"xvfb-run -a quillane\".\n"

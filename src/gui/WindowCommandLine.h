@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/StartOptions.h"
+#include "http/ConnectionSettings.h"
+#include "platform/ConfigFolder.h"
 
 namespace quillane {
 
@@ -25,19 +27,20 @@ enum class WindowStart {
 
 struct WindowCommandLine {
   WindowStart start = WindowStart::Run;
-  StartOptions options;                  // Run: the site and the CA file
+  StartOptions options;                  // Run: the site and the CA file given
   std::vector<std::string> qtArguments;  // Qt's own options in order, each with its value
   std::string error;                     // UsageError: what was wrong
+  // Run: the options over the settings file; why the settings file was ignored, if it was.
+  ConnectionSettings settings;
+  std::string settingsProblem;
 };
-
-// The value of an environment variable, or nullptr when it is unset (std::getenv's contract).
-using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // Reads the arguments after the program name. --help and --version are answered first, then
 // the options are checked, and only then is a display looked for: DISPLAY, WAYLAND_DISPLAY or
-// QT_QPA_PLATFORM in the environment, or -platform or -display among Qt's options.
+// QT_QPA_PLATFORM in the environment, or -platform or -display among Qt's options. To run, the
+// settings file of the user's configuration folder (from the environment) is read.
 WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
-                                        const EnvironmentLookup& environment);
+                                        const platform::EnvironmentLookup& environment);
 
 // The exit status that belongs to a start that does not open the window.
 int ExitStatusOf(WindowStart start);

@@ -54,6 +54,7 @@ WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Cl
     if (watchList_) watchList_->Refresh();
   });
   watcher_.Start();
+  window_.SetStatusText(StartStatus(settings_.origin));
 }
 
 void WindowSession::OpenWatchList() {
@@ -70,6 +71,10 @@ bool WindowSession::MayClose() {
   recorder_.Stop();
   watcher_.StopAll();
   return true;
+}
+
+void WindowSession::ShowSettingsProblem(const std::string& problem) {
+  window_.SetStatusText(StartStatus(settings_.origin, problem));
 }
 
 WindowSession::~WindowSession() {

@@ -3,13 +3,14 @@
 // The running program behind the window: the program's state, the worker that runs network work
 // off the window's thread, and the status line. An event begins on the window's thread (its
 // inputs are read there); its network work runs on the worker; the result is presented on the
-// window's thread, in the order the window has always shown it. One piece of network work at a
+// window's thread by PresentResult (app/Presenter.h). One piece of network work at a
 // time: while it runs the controls that would start more are greyed.
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/Events.h"
 #include "app/ProgramState.h"
@@ -28,13 +29,16 @@ class WindowSession {
 
   // Takes over the window's event, cancel and close handlers. `clock` times each step for the
   // status line (tests give their own).
-  // Every lookup runs under `settings`.
+  // Every lookup runs under `settings`; the status line names their origin.
   WindowSession(MainWindow& window, ConnectionSettings settings,
                 Clock clock = &std::chrono::steady_clock::now);
   // Cancels the running work and waits for its thread: the network never holds the program.
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
+
+  // Says on the status line, before the origin, why the settings file was not used.
+  void ShowSettingsProblem(const std::string& problem);
 
   bool Busy() const { return worker_.Running(); }
   const ProgramState& State() const { return state_; }

@@ -1,4 +1,5 @@
 // The window program: quillane [--site ORIGIN] [--ca-file PEM] [QT-OPTION]...
+// The site and the CA file may also come from the settings file (app/SettingsFile.h).
 // Its own options are read before Qt starts (WindowCommandLine), so --help, --version and a
 // usage error need no display.
 
@@ -36,6 +37,8 @@ int main(int argc, char* argv[]) {
       break;
   }
   if (line.start != quillane::WindowStart::Run) return quillane::ExitStatusOf(line.start);
+  if (!line.settingsProblem.empty())
+    std::fprintf(stderr, "quillane: settings ignored: %s\n", line.settingsProblem.c_str());
 
   // Qt sees the program name and its own options; they live as long as the application.
   std::vector<char*> qtArgv{argv[0]};
@@ -48,7 +51,8 @@ int main(int argc, char* argv[]) {
 
   // The state is created empty now and released when the window has closed; nothing is saved.
   quillane::MainWindow window;
-  const quillane::WindowSession session(window, quillane::SettingsOf(line.options));
+  quillane::WindowSession session(window, line.settings);
+  if (!line.settingsProblem.empty()) session.ShowSettingsProblem(line.settingsProblem);
   window.show();
   return application.exec();
 }

@@ -11,24 +11,11 @@
 #include "http/detail/ComUrl.h"
 #include "http/detail/HttpTransfer.h"
 #include "http/detail/RequestHeaderBlock.h"
+#include "http/detail/StatusCode.h"
 #include "text/TextOps.h"
 
 namespace quillane {
 namespace {
-
-// The status code of a raw header block's status line ("HTTP/1.1 404 Not Found"); 0 without one.
-int StatusOf(std::string_view headers) {
-  if (!headers.starts_with("HTTP/")) return 0;
-  const std::size_t blank = headers.find(' ');
-  if (blank == std::string_view::npos) return 0;
-  int status = 0;
-  for (std::size_t i = blank + 1; i < headers.size() && i < blank + 4; ++i) {
-    const char c = headers[i];
-    if (c < '0' || c > '9') return 0;
-    status = status * 10 + (c - '0');
-  }
-  return status;
-}
 
 // The header lines of a raw block without its status line (the block's lines end in CR LF).
 Text HeaderLinesWithoutStatusLine(std::string_view headers) {
@@ -71,7 +58,7 @@ ComResult ComFetch(const ComRequest& request, const ConnectionSettings& settings
   plan.clientShare = ComClientAccess::Share(*client);
   plan.method = method;
   plan.followRedirects = !request.noRedirect;
-  plan.checkCertificates = false;  // the request object ignored every certificate error
+  plan.checkCertificates = !request.ignoreCertificateErrors;
 
   plan.caFile = settings.caFile;
   plan.limits = settings.limits;
@@ -112,7 +99,7 @@ ComResult ComFetch(const ComRequest& request, const ConnectionSettings& settings
     TransferOutcome outcome = RunTransfer(plan);
     result.completed = outcome.completed;
     result.body = std::move(outcome.body);
-    result.status = StatusOf(outcome.responseHeaders);
+    result.status = StatusCodeOf(outcome.responseHeaders);
     result.responseHeaders = HeaderLinesWithoutStatusLine(outcome.responseHeaders);
     result.failure = std::move(outcome.failure);
   } else {

@@ -5,9 +5,12 @@
 // header block and the cookies. A request that produced no response yields empty bytes, status 0
 // and empty response texts, and says why in `failure`.
 //
-// It differs from InetFetch in what the original request object did: its own time-outs, a
-// proxy for every scheme with optional Basic credentials, its own cookies (never the process's
-// store), header lines set one by one, and certificate errors ignored.
+// It differs from InetFetch as a reusable request object differs from a one-shot request: its
+// own time-outs, a proxy for every scheme with optional Basic credentials, its own cookies (never
+// the process's store) and header lines set one by one. Certificates and host names are checked as
+// the first engine checks them: the live list and the room numbers it names would otherwise come
+// from whoever answers on the path. The request object's tolerance of certificate errors is kept
+// only for a caller that asks for it by name.
 
 #include <optional>
 
@@ -43,6 +46,9 @@ struct ComRequest {
   ComClient* requestObject = nullptr;
   std::optional<bool> mergeCookies;     // omitted: true
   std::optional<bool> completeHeaders;  // omitted: true
+  // True: TLS without any certificate or host name check, as the request object ran it. Anyone
+  // on the path can then answer; no lookup of the program sets it.
+  bool ignoreCertificateErrors = false;
 };
 
 // Everything an exchange gives back: the body and every output or in/out value.

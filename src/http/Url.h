@@ -1,9 +1,10 @@
 #pragma once
 
-// The address operations of the request engine. They split an address the way the engine has
-// always split it, which differs from a standards URL parser on purpose: the host runs from the
-// scheme to the first "/", so a query that follows the host directly belongs to the host, and
-// the path keeps its query and fragment as written.
+// The address operations of the first request engine. They split an address by plain text rules
+// rather than a standards URL parser, so that the room text goes out exactly as the user typed
+// it: the host runs from the scheme to the first "/" (a query that follows the host directly
+// belongs to the host, which then resolves nowhere), and the path keeps its query and fragment
+// as written, unescaped.
 
 #include <cstdint>
 #include <string_view>

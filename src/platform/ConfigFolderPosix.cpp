@@ -1,16 +1,33 @@
+#include <cstdlib>
+#include <string>
+
 #include "platform/ConfigFolder.h"
-#include "platform/Environment.h"
 
 namespace quillane::platform {
+namespace {
+
+// An absolute folder from the environment variable, without trailing slashes.
+std::optional<std::filesystem::path> AbsoluteFolder(const EnvironmentLookup& environment,
+                                                    const char* name) {
+  const char* value = environment(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  std::string folder(value);
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  return std::filesystem::path(folder);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> UserConfigFolder(const EnvironmentLookup& environment) {
+  if (const auto config = AbsoluteFolder(environment, "XDG_CONFIG_HOME"))
+    return *config / "quillane";
+  if (const auto home = AbsoluteFolder(environment, "HOME")) return *home / ".config" / "quillane";
+  return std::nullopt;
+}
 
 std::optional<std::filesystem::path> UserConfigFolder() {
-  // The XDG base directory rules: a relative value is invalid and ignored.
-  const std::optional<std::string> xdg = EnvironmentValue("XDG_CONFIG_HOME");
-  if (xdg && !xdg->empty() && xdg->front() == '/') return std::filesystem::path(*xdg) / "quillane";
-  const std::optional<std::string> home = EnvironmentValue("HOME");
-  if (home && !home->empty() && home->front() == '/')
-    return std::filesystem::path(*home) / ".config" / "quillane";
-  return std::nullopt;
+  return UserConfigFolder([](const char* name) -> const char* { return std::getenv(name); });
 }
 
 }  // namespace quillane::platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "http/FetchFailure.h"
+#include "script/JsonLimits.h"
 #include "text/Text.h"
 
 namespace quillane {
@@ -29,7 +30,7 @@ enum class BroadcastOutcome {
 enum class RoomReadProblem {
   None,
   NoPlayerConfig,      // the page holds no player configuration
-  ConfigDoesNotParse,  // the configuration is there but does not parse
+  ConfigDoesNotParse,  // the configuration is there but does not parse: see configProblem
 };
 
 struct RoomResult {
@@ -38,7 +39,10 @@ struct RoomResult {
   std::optional<FetchFailure> failure;  // why the download is not a success; nullopt when it is
   BroadcastOutcome outcome = BroadcastOutcome::Streams;
   RoomReadProblem readProblem = RoomReadProblem::None;
+  // ConfigDoesNotParse: whether the configuration passed one of the parser's limits.
+  JsonParseProblem configProblem = JsonParseProblem::None;
   std::vector<StreamRow> rows;  // Streams only: one per variant, in the page's order
+  bool capped = false;          // the configuration names more variants than the rows hold
 };
 
 }  // namespace quillane

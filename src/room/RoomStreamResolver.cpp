@@ -7,13 +7,13 @@
 
 namespace quillane {
 
-Text DefaultRoom() {
-  return "lpl";
+Text RoomToAsk(const Text& roomText) {
+  return roomText.empty() ? Text("lpl") : roomText;
 }
 
 RoomResult ResolveRoom(const ConnectionSettings& settings, const Text& roomText) {
-  const Text room = roomText.empty() ? DefaultRoom() : roomText;
   // The room text goes out as it stands: no trimming, no percent-encoding.
+  const Text room = RoomToAsk(roomText);
   RoomResult result = FetchAndRead(settings.origin + "/" + room, settings, ReadRoomPage);
   result.room = room;
   return result;

@@ -6,11 +6,12 @@
 
 namespace quillane {
 
-// The room a lookup of the empty text looks up.
-Text DefaultRoom();
+// The room that a lookup of `roomText` asks for: the text as it stands, or for the empty text
+// the site's default room, "lpl".
+Text RoomToAsk(const Text& roomText);
 
-// The room lookup: fetches the page of the room (the empty text stands for the default room
-// "lpl") from the settings' origin, checks the broadcast state and reads the stream rows.
+// The room lookup: fetches the page of RoomToAsk(roomText) from the settings' origin, checks the
+// broadcast state and reads the stream rows.
 RoomResult ResolveRoom(const ConnectionSettings& settings, const Text& roomText);
 
 // The lookup's steps after the download: `page` is the room page as downloaded (UTF-8). The

@@ -46,12 +46,15 @@ void ListStreamAddresses(const Text& pageText, RoomResult& result) {
   JsonDocument document;
   if (!document.Parse(config)) {
     result.readProblem = RoomReadProblem::ConfigDoesNotParse;
+    result.configProblem = document.LastParseProblem();
     return;
   }
 
   const Text base = BaseAddress(document);
   // One row per variant, up to the limit of entries.
-  const int variants = std::min(document.Count("stream.vMultiStreamInfo"), kMaxListEntries);
+  const int named = document.Count("stream.vMultiStreamInfo");
+  const int variants = std::min(named, kMaxListEntries);
+  result.capped = named > kMaxListEntries;
   for (int j = 0; j < variants; ++j) {
     const Text bitRatePath = VariantPath(j, "iBitRate");
     Text rowAddress = base;

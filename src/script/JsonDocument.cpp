@@ -144,13 +144,17 @@ JsonDocument::JsonDocument() {
   Init();
 }
 JsonDocument::~JsonDocument() = default;
-JsonDocument::JsonDocument(JsonDocument&& other) : state_(std::move(other.state_)) {
+JsonDocument::JsonDocument(JsonDocument&& other)
+    : state_(std::move(other.state_)), parseProblem_(other.parseProblem_) {
   other.Init();
+  other.parseProblem_ = JsonParseProblem::None;
 }
 JsonDocument& JsonDocument::operator=(JsonDocument&& other) {
   if (this != &other) {
     state_ = std::move(other.state_);
+    parseProblem_ = other.parseProblem_;
     other.Init();
+    other.parseProblem_ = JsonParseProblem::None;
   }
   return *this;
 }
@@ -168,16 +172,21 @@ bool JsonDocument::Parse(const Text& text) {
   // A value of its own: clones keep the old one, and a failure forgets the old one too.
   state_ = std::make_shared<json::DocumentState>();
   LiteralResult parsed = ParseText(text);
+  parseProblem_ = JsonParseProblem::NoValue;
   switch (parsed.outcome) {
     case LiteralResult::Outcome::Invalid:
       state_->root = Value(json::Null{});
+      if (text.size() > json::kMaxTextBytes) parseProblem_ = JsonParseProblem::TooLong;
+      if (parsed.tooDeep) parseProblem_ = JsonParseProblem::TooDeep;
       return false;
     case LiteralResult::Outcome::Empty:
       state_->root = Value();
       return false;
     case LiteralResult::Outcome::Parsed:
       state_->root = std::move(parsed.value);
-      return !state_->root.IsNullish();
+      if (state_->root.IsNullish()) return false;
+      parseProblem_ = JsonParseProblem::None;
+      return true;
   }
   return false;
 }
@@ -209,7 +218,7 @@ double JsonDocument::GetNumber(const Text& path) const {
   const Value& value = **found;
   if (value.IsNumber()) return value.AsNumber();
   if (value.IsString()) return NumberFromString(value.AsString());
-  // A boolean converts as the platform's variant conversion did: true is -1.
+  // A boolean reads as a number the way the script host's variants convert it: true is -1.
   if (value.IsBoolean()) return value.AsBoolean() ? -1 : 0;
   return 0;
 }

@@ -101,9 +101,14 @@ class JsonDocument {
   // The value becomes an empty object.
   virtual void Clear();
 
+  // Why the last Parse of this document gave false, so that a reader can name the limit a text
+  // passed instead of calling it unreadable.
+  JsonParseProblem LastParseProblem() const { return parseProblem_; }
+
  private:
   explicit JsonDocument(std::shared_ptr<json::DocumentState> state);
   std::shared_ptr<json::DocumentState> state_;
+  JsonParseProblem parseProblem_ = JsonParseProblem::None;
 };
 
 }  // namespace quillane

@@ -39,6 +39,7 @@ class LiteralParser {
     }
     if (!ParseValue(result.value, 1) || !Skip() || p_ != end_) {
       result.value = Value();
+      result.tooDeep = tooDeep_;
       return result;
     }
     result.outcome = LiteralResult::Outcome::Parsed;
@@ -132,7 +133,10 @@ class LiteralParser {
   }
 
   bool Enter(int depth) {
-    if (depth > kMaxNestingDepth) return false;
+    if (depth > kMaxNestingDepth) {
+      tooDeep_ = true;
+      return false;
+    }
     if (depth > deepest_) deepest_ = depth;
     return true;
   }
@@ -238,6 +242,7 @@ class LiteralParser {
   Cursor p_;
   Cursor end_;
   int deepest_ = 0;
+  bool tooDeep_ = false;  // a container was refused for its depth
 };
 
 }  // namespace

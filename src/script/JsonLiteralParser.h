@@ -20,6 +20,7 @@ struct LiteralResult {
   Value value;
   // Nesting of containers in the value: 0 for a scalar, 1 for [] or {}.
   int depth = 0;
+  bool tooDeep = false;  // Invalid because containers nest deeper than kMaxNestingDepth
 };
 
 LiteralResult ParseLiteral(StringView source);

@@ -134,8 +134,7 @@ TEST_F(EventsTest, CategoryAndPagingEventsAskTheSiteForTheirPage) {
     SCOPED_TRACE(c.name);
     site().ClearRequests();
     ProgramState state;
-    state.categoryIds = {"1", "2"};
-    state.categoryNames = {"a", "b"};
+    state.categories = {{1, "a"}, {2, "b"}};
     state.currentPage = 2;
     state.totalPages = 3;
     RecordingWindow window;

@@ -113,8 +113,7 @@ TEST_F(LivePagingTest, TheSitesCountersAsStrings) {
 }
 
 TEST_F(LivePagingTest, AnUnreadablePageShowsZeroCountersAndNoRows) {
-  state.categoryIds = {"98"};  // the site answers with a pretty-printed body
-  state.categoryNames = {"p"};
+  state.categories = {{98, "p"}};  // the site answers with a pretty-printed body
   window.comboEntries = {"p"};
   window.selectedComboPosition = 0;
   window.streamerRows = {{"old", "", "", ""}};
@@ -140,8 +139,7 @@ TEST_F(LivePagingTest, AnEmptyCategory) {
 }
 
 TEST_F(LivePagingTest, APositionOutsideTheListsReadsNothing) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"a"};
+  state.categories = {{1, "a"}};
   window.comboEntries = {"a", "b", "c"};  // a broken invariant: more entries than categories
   window.selectedComboPosition = 2;
   SelectCategory();
@@ -154,11 +152,12 @@ TEST_F(LivePagingTest, APositionOutsideTheListsReadsNothing) {
 }
 
 TEST_F(LivePagingTest, CategoryIdWithLeadingZeros) {
-  state.categoryIds = {"007"};
-  state.categoryNames = {"x"};
-  window.comboEntries = {"x"};
-  window.selectedComboPosition = 0;
-  SelectCategory();
+  // The category page writes the id as "007".
+  ServePage("/g",
+            "<ul class=\"game-list clearfix\">\n<li class=\"game-list-item\" gid=\"007\">\n"
+            "<a target=\"_blank\" href=\"x\" class=\"pic new-clickstat\" report='r'>\n"
+            "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"x\"></ul>");
+  Choose(0);
   EXPECT_EQ(LiveListQueries(),
             (std::vector<std::string>{"m=LiveList&do=getLiveListByPage&gameId=7&tagAll=0&page=1"}));
 }
@@ -178,8 +177,7 @@ TEST_F(LivePagingTest, ResponsesThatDiffer) {
        1,
        {{"a", "", "", ""}, {"", "", "", "123456"}}},
   };
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
+  state.categories = {{1, "c"}};
   window.comboEntries = {"c"};
   window.selectedComboPosition = 0;
   for (const Case& c : cases) {
@@ -196,8 +194,7 @@ TEST_F(LivePagingTest, ResponsesThatDiffer) {
 }
 
 TEST_F(LivePagingTest, TheResponsesPageCountsNotTheOneAskedFor) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
+  state.categories = {{1, "c"}};
   window.comboEntries = {"c"};
   window.selectedComboPosition = 0;
   ServeLiveList(R"({"data":{"page":2147483647,"totalPage":3}})");

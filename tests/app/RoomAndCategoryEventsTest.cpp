@@ -11,6 +11,7 @@
 #include "PlayerConfig.h"
 #include "SiteContent.h"
 #include "app/Events.h"
+#include "support/CategoryLists.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
 #include "support/ServedPages.h"
@@ -116,21 +117,21 @@ TEST_F(RoomAndCategoryEventsTest, AnUnreachableSiteShowsTheCategoryFailureMessag
             "\xB7\xD6\xC0\xE0\xBD\xE2\xCE\xF6\xCA\xA7\xB0\xDC!\xC7\xEB\xBC\xEC\xB2\xE9\xCD\xF8"
             "\xC2\xE7\xC1\xAC\xBD\xD3\xD7\xB4\xBF\xF6");
   EXPECT_TRUE(window.comboEntries.empty());
-  EXPECT_TRUE(state.categoryIds.empty());
-  EXPECT_TRUE(state.categoryNames.empty());
+  EXPECT_TRUE(state.categories.empty());
 }
 
 TEST_F(RoomAndCategoryEventsTest, TheSitesCategoriesFillTheListsAndTheCombo) {
   LoadCategories();
-  std::vector<Text> ids, names;
+  std::vector<std::int64_t> ids;
+  std::vector<Text> names;
   for (const auto& category : demo::DemoCategories()) {
     if (category.form != demo::EntryForm::Listed) continue;
-    ids.push_back(category.gid);
+    ids.push_back(std::stoll(category.gid));
     names.push_back(Cp936(category.name));
   }
   EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(state.categoryIds, ids);
-  EXPECT_EQ(state.categoryNames, names);
+  EXPECT_EQ(support::CategoryIds(state.categories), ids);
+  EXPECT_EQ(support::CategoryNames(state.categories), names);
   EXPECT_EQ(window.comboEntries, names);
   EXPECT_EQ(window.SelectedComboPosition(), -1);
 }
@@ -139,9 +140,8 @@ TEST_F(RoomAndCategoryEventsTest, ASecondLoadReplacesRatherThanAppends) {
   LoadCategories();
   window.selectedComboPosition = 2;
   LoadCategories();
-  EXPECT_EQ(state.categoryIds.size(), 7u);
-  EXPECT_EQ(state.categoryNames.size(), state.categoryIds.size());
-  EXPECT_EQ(window.comboEntries, state.categoryNames);
+  EXPECT_EQ(state.categories.size(), 7u);
+  EXPECT_EQ(window.comboEntries, support::CategoryNames(state.categories));
   EXPECT_EQ(window.SelectedComboPosition(), -1);
 }
 
@@ -151,7 +151,7 @@ TEST_F(RoomAndCategoryEventsTest, AFailedReloadEmptiesTheCombo) {
   LoadCategories();
   EXPECT_EQ(window.messages.size(), 1u);
   EXPECT_TRUE(window.comboEntries.empty());
-  EXPECT_TRUE(state.categoryIds.empty());
+  EXPECT_TRUE(state.categories.empty());
 }
 
 TEST_F(RoomAndCategoryEventsTest, APageWithoutEntriesShowsTheFailureMessage) {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "app/StartOptions.h"
 #include "platform/FileOpen.h"
 #include "platform/Utf8Path.h"
@@ -72,30 +72,33 @@ TEST_F(StartOptionsTest, ACaFileWithAChineseNameIsRead) {
 TEST_F(StartOptionsTest, ReadsTheLeadingOptionsAndKeepsTheRest) {
   struct Case {
     Args args;
-    Text origin;
-    std::string caFile;
+    std::optional<Text> origin;         // nullopt: not given
+    std::optional<std::string> caFile;  // nullopt: not given
     Args rest;
   };
   const Case cases[] = {
-      {{}, DefaultSiteOrigin(), "", {}},
-      {{"--site", "https://127.0.0.1:8443"}, "https://127.0.0.1:8443", "", {}},
-      {{"--site=https://127.0.0.1:8443/"}, "https://127.0.0.1:8443", "", {}},
+      {{}, std::nullopt, std::nullopt, {}},
+      {{"--site", "https://127.0.0.1:8443"}, "https://127.0.0.1:8443", std::nullopt, {}},
+      {{"--site=https://127.0.0.1:8443/"}, "https://127.0.0.1:8443", std::nullopt, {}},
       {{"--ca-file", pem_, "--site", "https://a.example"}, "https://a.example", pem_, {}},
-      {{"--ca-file=" + pem_}, DefaultSiteOrigin(), pem_, {}},
-      {{"--ca-file="}, DefaultSiteOrigin(), "", {}},
+      {{"--ca-file=" + pem_}, std::nullopt, pem_, {}},
+      {{"--ca-file="}, std::nullopt, "", {}},  // given empty: the system's authorities
       {{"--json", "--site", "https://a.example", "room"},
        "https://a.example",
-       "",
+       std::nullopt,
        {"--json", "room"}},
       {{"room", "--site", "https://a.example"},
-       DefaultSiteOrigin(),
-       "",
+       std::nullopt,
+       std::nullopt,
        {"room", "--site", "https://a.example"}},
       {{"--", "--site", "https://a.example"},
-       DefaultSiteOrigin(),
-       "",
+       std::nullopt,
+       std::nullopt,
        {"--", "--site", "https://a.example"}},
-      {{"--site", "https://a.example", "--site", "https://b.example"}, "https://b.example", "", {}},
+      {{"--site", "https://a.example", "--site", "https://b.example"},
+       "https://b.example",
+       std::nullopt,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -105,6 +108,55 @@ TEST_F(StartOptionsTest, ReadsTheLeadingOptionsAndKeepsTheRest) {
     EXPECT_EQ(options.caFile, c.caFile);
     EXPECT_EQ(options.arguments, c.rest);
   }
+}
+
+// The one reader of an option's value that both front ends' parsers use: which forms it takes,
+// and where it leaves the index (on the last argument it took).
+TEST(TakeOptionValue, ReadsBothFormsAndStopsOnTheLastArgumentTaken) {
+  struct Case {
+    Args args;
+    std::string_view name;
+    std::optional<std::string> value;
+    std::size_t index;  // after the call
+    bool missing;
+  };
+  const Case cases[] = {
+      {{"--site", "https://a", "room"}, "--site", "https://a", 1, false},
+      {{"--site=https://a", "room"}, "--site", "https://a", 0, false},
+      {{"--site="}, "--site", "", 0, false},
+      {{"--site"}, "--site", "", 0, true},
+      {{"--sites", "x"}, "--site", std::nullopt, 0, false},
+      {{"--site-x=1"}, "--site", std::nullopt, 0, false},
+      {{"-o", "file.flv"}, "-o", "file.flv", 1, false},
+      {{"-o=file.flv"}, "-o", std::nullopt, 0, false},  // a short name has no "=" form
+      {{"-o"}, "-o", "", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " " + std::string(c.name));
+    std::size_t index = 0;
+    bool missing = false;
+    EXPECT_EQ(TakeOptionValue(c.args, index, c.name, missing), c.value);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(missing, c.missing);
+  }
+}
+
+TEST(TakeStartOption, TakesTheSiteAndTheCaFileWithTheirValues) {
+  const Args args = {"--json", "--site", "https://a", "--ca-file=ca.pem", "--ca-file"};
+  Args taken;
+  std::size_t index = 0;
+  EXPECT_FALSE(TakeStartOption(args, index, taken));
+  index = 1;
+  EXPECT_TRUE(TakeStartOption(args, index, taken));
+  EXPECT_EQ(index, 2u);
+  index = 3;
+  EXPECT_TRUE(TakeStartOption(args, index, taken));
+  EXPECT_EQ(index, 3u);
+  index = 4;
+  EXPECT_TRUE(
+      TakeStartOption(args, index, taken));  // its missing value is ParseStartOptions' to tell
+  EXPECT_EQ(taken, (Args{"--site", "https://a", "--ca-file=ca.pem", "--ca-file"}));
+  EXPECT_EQ(ParseStartOptions(taken).error, "--ca-file needs a value");
 }
 
 }  // namespace

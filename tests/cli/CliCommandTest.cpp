@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "cli/CliCommand.h"
 
 namespace quillane {
@@ -26,7 +26,7 @@ TEST(CliCommand, RefusesWhatIsNotItsForm) {
       {"live", "1x"},
       {"live", "1", "0"},
       {"live", "1", "2", "3"},
-      {"live", "1234567890"},
+      {"live", "1234567890123456789"},  // 19 digits: past what 64 bits hold for every value
       {"--site"},
       {"--site", "http://127.0.0.1:8080", "room"},
       {"--site", "https://", "room"},
@@ -68,8 +68,8 @@ TEST(CliCommand, ReadsTheRoomForm) {
     ASSERT_EQ(command.action, CliAction::Room) << command.error;
     EXPECT_EQ(command.json, c.json);
     EXPECT_EQ(command.room, c.room);
-    EXPECT_EQ(command.start.siteOrigin, DefaultSiteOrigin());
-    EXPECT_EQ(command.start.caFile, "");
+    EXPECT_EQ(command.start.siteOrigin, std::nullopt);
+    EXPECT_EQ(command.start.caFile, std::nullopt);
   }
 }
 
@@ -77,14 +77,18 @@ TEST(CliCommand, ReadsTheDirectoryForms) {
   struct Case {
     Args args;
     CliAction action;
-    int categoryId;
-    int page;
+    std::int64_t categoryId;
+    std::int64_t page;
   };
   const Case cases[] = {
       {{"categories"}, CliAction::Categories, 0, 1},
       {{"live", "0"}, CliAction::Live, 0, 1},
       {{"live", "12", "3"}, CliAction::Live, 12, 3},
       {{"live", "007", "010"}, CliAction::Live, 7, 10},
+      {{"live", "2147483648", "999999999999999999"},
+       CliAction::Live,
+       2147483648,
+       999999999999999999},
       {{"--help"}, CliAction::Help, 0, 1},
       {{"live", "3", "--help"}, CliAction::Help, 0, 1},
       {{"--version"}, CliAction::Version, 0, 1},

@@ -217,6 +217,70 @@ TEST_F(RunCliOnSite, LivePagesAndJson) {
   EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one object on one line";
 }
 
+// The live list is fetched with the site's certificate checked: without the site's authority
+// nothing is asked and the failure is a TLS one; with --ca-file the rooms are listed.
+TEST_F(RunCliOnSite, TheLiveListOfASiteNotTrustedFailsUntilItsAuthorityIsGiven) {
+  const std::string address =
+      site().Origin() + "/cache.php?m=LiveList&do=getLiveListByPage&gameId=6&tagAll=0&page=1";
+  const CliRun refused = Bare({"--site", site().Origin(), "--json", "live", "6"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_TRUE(refused.out.starts_with("{\"error\": {\"kind\": \"tls\", \"reason\": \""))
+      << refused.out;
+  EXPECT_TRUE(refused.out.ends_with("\", \"address\": \"" + address + "\"}}\n")) << refused.out;
+  EXPECT_TRUE(refused.err.starts_with("quillane-cli: download failed: ")) << refused.err;
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{}) << "nothing went to the site";
+
+  const CliRun trusted =
+      Bare({"--site", site().Origin(), "--ca-file", site().CaFile(), "--json", "live", "6"});
+  EXPECT_EQ(trusted.status, 0);
+  EXPECT_EQ(trusted.err, "");
+  EXPECT_NE(trusted.out.find("\"room\": \"806002\"}]}\n"), std::string::npos) << trusted.out;
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{address.substr(site().Origin().size())});
+}
+
+// The settings file names the site and its authority for every run; the options take
+// precedence; a file that cannot be used is reported on stderr, left as it is, and the run goes on
+// as without it.
+TEST_F(RunCliOnSite, TheSettingsFileNamesTheSiteTheOptionsOverrideIt) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / ("run_cli_settings_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  CliContext context;
+  context.settingsFile = (dir / "settings.json").string();
+  auto write = [&](const std::string& content) {
+    std::ofstream(*context.settingsFile, std::ios::binary) << content;
+  };
+  const std::string ours = site().Origin();
+  const std::string ca = site().CaFile();
+  const std::string rooms = "\"room\": \"806002\"}]}\n";
+
+  write("{\"origin\": \"" + ours + "\", \"caFile\": \"" + ca + "\"}");
+  CliRun run = Bare({"--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with(rooms)) << run.out;
+  EXPECT_EQ(run.err, "");
+
+  // The options over the file: its origin refuses, its authority is the system's.
+  write("{\"origin\": \"" + support::RefusingOrigin() + "\", \"caFile\": \"\"}");
+  run = Bare({"--site", ours, "--ca-file", ca, "--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with(rooms)) << run.out;
+  run = Bare({"--site", ours, "--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.out.starts_with("{\"error\": {\"kind\": \"tls\"")) << run.out;
+
+  const std::string broken = "{\"origin\": \"" + ours + "\",";
+  write(broken);
+  run = Bare({"--site", ours, "--ca-file", ca, "--json", "live", "6"}, context);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "quillane-cli: settings ignored: " + *context.settingsFile + " is no JSON object\n");
+  EXPECT_TRUE(run.out.ends_with(rooms)) << run.out;
+  std::ifstream file(*context.settingsFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), broken) << "left as it was";
+  std::filesystem::remove_all(dir);
+}
+
 // Each way a lookup can fail, told by its exit status and one line on stderr; with --json stdout
 // holds the error object.
 TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
@@ -237,25 +301,33 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
     std::string name;
     std::vector<std::string> args;
     int status;
-    std::string kind;     // the JSON error's kind
-    std::string reason;   // the reason exactly, or empty where it is libcurl's own text
+    std::string kind;  // the JSON error's kind
+    // The reason exactly, or, ending in " (", the program's words before libcurl's own (which
+    // may differ between two runs: they name the milliseconds a connection took).
+    std::string reason;
     std::string address;  // the address in the line and the JSON
     std::string message;  // the message line that follows, if any
   };
   const std::vector<Case> cases = {
-      {"refused port", {"--site", refused, "room", "1"}, 3, "refused", "", refused + "/1", ""},
+      {"refused port",
+       {"--site", refused, "room", "1"},
+       3,
+       "refused",
+       "no connection could be made (",
+       refused + "/1",
+       ""},
       {"untrusted certificate",
        {"--site", ours, "room", "100100"},
        3,
        "tls",
-       "",
+       "the server's certificate is not trusted (",
        ours + "/100100",
        ""},
       {"unresolvable host",
        {"--site", unresolvable, "room", "1"},
        3,
        "unresolved",
-       "",
+       "the host name does not resolve (",
        unresolvable + "/1",
        ""},
       {"not found",
@@ -269,7 +341,7 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
        {"--site", refused, "categories"},
        3,
        "refused",
-       "",
+       "no connection could be made (",
        refused + "/g",
        "信息：分类解析失败!请检查网络连接状况\n"},
       {"page without configuration",
@@ -296,27 +368,34 @@ TEST_F(RunCliOnSite, FailuresAreToldByStatusAndStderr) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The text between `head` and `tail`, which `text` must begin and end with.
+    auto between = [](const std::string& text, const std::string& head, const std::string& tail) {
+      EXPECT_TRUE(text.starts_with(head)) << text;
+      EXPECT_TRUE(text.ends_with(tail)) << text;
+      if (text.size() < head.size() + tail.size()) return std::string();
+      return text.substr(head.size(), text.size() - head.size() - tail.size());
+    };
+    auto expectReason = [&c](const std::string& reason) {
+      if (c.reason.ends_with(" (")) {
+        EXPECT_TRUE(reason.starts_with(c.reason) && reason.ends_with(")")) << reason;
+      } else {
+        EXPECT_EQ(reason, c.reason);
+      }
+    };
     const CliRun run = Bare(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    const std::string head = c.status == 3 ? "quillane-cli: download failed: " : "quillane-cli: ";
-    const std::string tail = c.status == 3 ? " (" + c.address + ")\n" : "\n";
-    ASSERT_TRUE(run.err.starts_with(head)) << run.err;
     const std::string line = run.err.substr(0, run.err.find('\n') + 1);
-    ASSERT_TRUE(line.ends_with(tail)) << line;
-    const std::string reason = line.substr(head.size(), line.size() - head.size() - tail.size());
-    if (!c.reason.empty()) {
-      EXPECT_EQ(reason, c.reason);
-    }
-    EXPECT_FALSE(reason.empty());
+    expectReason(between(line, c.status == 3 ? "quillane-cli: download failed: " : "quillane-cli: ",
+                         c.status == 3 ? " (" + c.address + ")\n" : "\n"));
     EXPECT_EQ(run.err.substr(line.size()), c.message);
 
     std::vector<std::string> json = c.args;
     json.push_back("--json");
     const CliRun jsonRun = Bare(json);
     EXPECT_EQ(jsonRun.status, c.status);
-    EXPECT_EQ(jsonRun.out, "{\"error\": {\"kind\": \"" + c.kind + "\", \"reason\": \"" + reason +
-                               "\", \"address\": \"" + c.address + "\"}}\n");
+    expectReason(between(jsonRun.out, "{\"error\": {\"kind\": \"" + c.kind + "\", \"reason\": \"",
+                         "\", \"address\": \"" + c.address + "\"}}\n"));
   }
 }
 

@@ -20,8 +20,10 @@
 #include "FlvTags.h"
 #include "LiveStream.h"
 #include "PlayerConfig.h"
+#include "SiteConnection.h"
 #include "SiteContent.h"
 #include "StreamSiteTest.h"
+#include "support/LocalSite.h"
 #include "support/ProgramRun.h"
 
 namespace quillane {

@@ -9,6 +9,7 @@
 
 #include "DirectoryPages.h"
 #include "directory/CategoryLoader.h"
+#include "support/CategoryLists.h"
 #include "support/LocalSite.h"
 #include "support/ServedPages.h"
 #include "text/Literals.h"
@@ -22,18 +23,11 @@ using support::ServePage;
 
 class CategoryLoaderTest : public support::LocalSiteTest {
  protected:
-  static std::vector<Text> Ids(const CategoryResult& result) {
-    std::vector<Text> ids;
-    for (const Category& category : result.categories)
-      ids.push_back(category.id);
-    return ids;
+  static std::vector<std::int64_t> Ids(const CategoryResult& result) {
+    return support::CategoryIds(result.categories);
   }
-
   static std::vector<Text> Names(const CategoryResult& result) {
-    std::vector<Text> names;
-    for (const Category& category : result.categories)
-      names.push_back(category.name);
-    return names;
+    return support::CategoryNames(result.categories);
   }
 };
 
@@ -64,10 +58,11 @@ TEST_F(CategoryLoaderTest, AnUnreachableSiteGivesNoCategoryAndSaysWhy) {
 
 TEST_F(CategoryLoaderTest, TheSitesCategoriesInPageOrder) {
   const CategoryResult result = LoadCategories(Settings());
-  std::vector<Text> ids, names;
+  std::vector<std::int64_t> ids;
+  std::vector<Text> names;
   for (const auto& category : demo::DemoCategories()) {
     if (category.form != demo::EntryForm::Listed) continue;  // skipped on purpose
-    ids.push_back(category.gid);
+    ids.push_back(std::stoll(category.gid));
     names.push_back(Cp936(category.name));
   }
   EXPECT_EQ(result.failure, std::nullopt);
@@ -79,33 +74,30 @@ TEST_F(CategoryLoaderTest, TheSitesCategoriesInPageOrder) {
 }
 
 TEST_F(CategoryLoaderTest, PagesThatDiffer) {
-  using Texts = std::vector<Text>;
+  using IdList = std::vector<std::int64_t>;
   constexpr auto kRead = CategoryReadProblem::None;
   constexpr auto kNoEntries = CategoryReadProblem::NoEntries;
   struct Case {
     std::string name, page;
-    Texts ids;
+    IdList ids;
     CategoryReadProblem problem;
   };
   const std::vector<Case> cases = {
       {"three in the block, one outside",
        Block(Entry("1", "a") + Entry("2", "b") + Entry("3", "c")) + "<ul>" + Entry("4", "d") +
            "</ul>",
-       {"1", "2", "3"},
+       {1, 2, 3},
        kRead},
       {"entries before the block are not read",
        Entry("9", "z") + Block(Entry("1", "a")),
-       {"1"},
+       {1},
        kRead},
-      {"only the first block", Block(Entry("1", "a")) + Block(Entry("2", "b")), {"1"}, kRead},
+      {"only the first block", Block(Entry("1", "a")) + Block(Entry("2", "b")), {1}, kRead},
       {"another link class is skipped",
        Block(Entry("1", "a") + Entry("2", "b", "pic") + Entry("3", "c")),
-       {"1", "3"},
+       {1, 3},
        kRead},
-      {"one space between li and a",
-       Block(Entry("1", "a", "pic new-clickstat", " ")),
-       {"1"},
-       kRead},
+      {"one space between li and a", Block(Entry("1", "a", "pic new-clickstat", " ")), {1}, kRead},
       {"li and a touching", Block(Entry("1", "a", "pic new-clickstat", "")), {}, kNoEntries},
       {"letter case of tags does not matter",
        Block("<LI CLASS=\"game-list-item\" gid=\"5\">\n"
@@ -113,7 +105,11 @@ TEST_F(CategoryLoaderTest, PagesThatDiffer) {
              "new-clickstat\" report='r'>\n<IMG "
              "class=\"pic-img\" data-original=\"d\" "
              "src=\"s\" onerror=\"o\" alt=\"n\""),
-       {"5"},
+       {5},
+       kRead},
+      {"ids read as integers: leading zeros drop, the largest 32-bit id past it",
+       Block(Entry("007", "a") + Entry("12345678901234567890", "b")),
+       {7, 2147483647},
        kRead},
       {"no block", Entry("1", "a"), {}, CategoryReadProblem::NoCategoryBlock},
       {"block without entries", Block("<li>nothing</li>"), {}, kNoEntries},
@@ -122,7 +118,7 @@ TEST_F(CategoryLoaderTest, PagesThatDiffer) {
              "class=\"pic new-clickstat\" report='r'>\n<img class=\"pic-img\" data-original=\"d\" "
              "src=\"s\" onerror=\"o\" alt=\"n\"" +
              Entry("2", "b")),
-       {"2"},
+       {2},
        kRead},
   };
   for (const Case& c : cases) {
@@ -146,35 +142,36 @@ TEST(CategoryPattern, ReadsTheSitesEntryFormAndNoOther) {
       "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"";
   struct Case {
     std::string name, entry;
-    std::optional<std::pair<Text, Text>> read;  // id and name
+    std::optional<std::pair<std::int64_t, Text>> read;  // id and name
   };
   const std::vector<Case> cases = {
       // Entries as the site writes them, and what may vary in them.
-      {"the site's form", li + "7\">\n" + a + "\n" + img + "seven\">", std::pair{"7", "seven"}},
+      {"the site's form", li + "7\">\n" + a + "\n" + img + "seven\">",
+       std::pair{std::int64_t{7}, Text("seven")}},
       {"any blanks between the tags", li + "7\"> \t\r\n " + a + "\r\n\t" + img + "seven\">",
-       std::pair{"7", "seven"}},
+       std::pair{std::int64_t{7}, Text("seven")}},
       {"empty values",
        li + "7\">\n<a target=\"_blank\" href=\"\" class=\"pic new-clickstat\" "
             "report=''>\n<img class=\"pic-img\" data-original=\"\" src=\"\" "
             "onerror=\"\" alt=\"\">",
-       std::pair{"7", ""}},
+       std::pair{std::int64_t{7}, Text("")}},
       {"quotes of the other kind inside values",
        li +
            "7\">\n<a target=\"_blank\" href=\"/g/'7'\" class=\"pic new-clickstat\" "
            "report='{\"id\":\"7\"}'>\n" +
            img + "it's\">",
-       std::pair{"7", "it's"}},
+       std::pair{std::int64_t{7}, Text("it's")}},
       {"upper-case tags and attributes",
        "<LI CLASS=\"GAME-LIST-ITEM\" GID=\"7\">\n<A TARGET=\"_BLANK\" HREF=\"x\" CLASS=\"PIC "
        "NEW-CLICKSTAT\" REPORT='r'>\n<IMG CLASS=\"PIC-IMG\" DATA-ORIGINAL=\"d\" SRC=\"s\" "
        "ONERROR=\"o\" ALT=\"N\">",
-       std::pair{"7", "N"}},
+       std::pair{std::int64_t{7}, Text("N")}},
       {"a Chinese name (the page is UTF-8)", li + "7\">\n" + a + "\n" + img + "直播\">",
-       std::pair{"7", Cp936("直播")}},
+       std::pair{std::int64_t{7}, Text(Cp936("直播"))}},
       {"more attributes after alt", li + "7\">\n" + a + "\n" + img + "n\" title=\"t\">",
-       std::pair{"7", "n"}},
+       std::pair{std::int64_t{7}, Text("n")}},
       {"a long id", li + "0012345678901234567890\">\n" + a + "\n" + img + "n\">",
-       std::pair{"0012345678901234567890", "n"}},
+       std::pair{std::int64_t{2147483647}, Text("n")}},
       // Anything else is no entry.
       {"no blank between li and a", li + "7\">" + a + "\n" + img + "n\">", std::nullopt},
       {"no blank between a and img", li + "7\">\n" + a + img + "n\">", std::nullopt},

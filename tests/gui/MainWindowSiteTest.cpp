@@ -2,6 +2,8 @@
 // events run through the event table into the lookups on the worker, the site answering over
 // HTTPS on 127.0.0.1. Every action that reaches the network waits until the window is idle.
 
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "MessageBoxCloser.h"
 #include "PlayerConfig.h"
@@ -16,6 +20,8 @@
 #include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "gui/ReportView.h"
+#include "gui/WindowCommandLine.h"
+#include "support/CategoryLists.h"
 #include "support/LocalSite.h"
 #include "text/CodePage.h"
 
@@ -108,6 +114,36 @@ class MainWindowOnSite : public support::LocalSiteTest {
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<WindowSession> session_;
 };
+
+TEST_F(MainWindowOnSite, TheStatusLineNamesTheOriginInUseFromTheStart) {
+  EXPECT_EQ(Control<QLabel>("状态栏")->text(), U("站点 ") + U(site().Origin().c_str()));
+  session_->ShowSettingsProblem("/home/u/.config/quillane/settings.json is no JSON object");
+  EXPECT_EQ(Control<QLabel>("状态栏")->text(),
+            U("设置文件未使用（/home/u/.config/quillane/settings.json is no JSON object）；站点 ") +
+                U(site().Origin().c_str()));
+}
+
+TEST_F(MainWindowOnSite, AWindowStartedFromTheSettingsFileLooksUpItsSite) {
+  const std::filesystem::path config = std::filesystem::path(testing::TempDir()) /
+                                       ("window_site_settings_" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "quillane");
+  std::ofstream(config / "quillane" / "settings.json")
+      << "{\"origin\": \"" << site().Origin() << "\", \"caFile\": \"" << site().CaFile() << "\"}";
+  const std::string home = config.string();
+  const WindowCommandLine line =
+      ReadWindowCommandLine({}, [&home](const char* name) -> const char* {
+        if (std::string_view(name) == "XDG_CONFIG_HOME") return home.c_str();
+        return std::string_view(name) == "QT_QPA_PLATFORM" ? "offscreen" : nullptr;
+      });
+  std::filesystem::remove_all(config);
+  ASSERT_EQ(line.start, WindowStart::Run) << line.error;
+  session_.reset();
+  session_ = std::make_unique<WindowSession>(*window_, line.settings);
+  EXPECT_EQ(Control<QLabel>("状态栏")->text(), U("站点 ") + U(site().Origin().c_str()));
+  LookUp("100100");
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/100100"});
+  EXPECT_EQ(AddressColumn(), ExpectedAddresses("100100"));
+}
 
 TEST_F(MainWindowOnSite, EmptyEditBoxLooksUpTheDefaultRoom) {
   LookUp("");
@@ -270,6 +306,24 @@ TEST_F(MainWindowOnSite, CategoriesThenAPickThenARoomOfTheList) {
   EXPECT_EQ(RequestedTargets(), std::vector<std::string>{"/" + room});
 }
 
+TEST_F(MainWindowOnSite, TheLiveListOfASiteNotTrustedFailsWithATlsStatus) {
+  Click("按钮2");
+  // The site now presents a certificate for another host: the live list asks for nothing and
+  // the status line says why; the site's own certificate then lets the next pick through.
+  site().PresentCertificateFor("other.invalid");
+  site().ClearRequests();
+  PickNextCategory();
+  EXPECT_EQ(RequestedTargets(), std::vector<std::string>{});
+  const QString status = Control<QLabel>("状态栏")->text();
+  EXPECT_TRUE(status.startsWith(U("证书不受信任或加密连接失败"))) << status.toStdString();
+  EXPECT_EQ(Control<ReportView>("主播列表")->rowCount(), 0);
+
+  site().PresentOwnCertificate();
+  PickNextCategory();
+  EXPECT_EQ(RequestedTargets().size(), 1u);
+  EXPECT_EQ(Control<ReportView>("主播列表")->rowCount(), 20);
+}
+
 TEST_F(MainWindowOnSite, ARepeatedCategoryLoadKeepsTheComboInStepWithTheLists) {
   auto* combo = Control<QComboBox>("组合框1");
   Click("按钮2");
@@ -277,9 +331,12 @@ TEST_F(MainWindowOnSite, ARepeatedCategoryLoadKeepsTheComboInStepWithTheLists) {
   Click("按钮2");
   EXPECT_EQ(combo->count(), first);
   const ProgramState& state = session_->State();
-  ASSERT_EQ(state.categoryNames.size(), static_cast<std::size_t>(combo->count()));
-  for (int i = 0; i < combo->count(); ++i)
-    EXPECT_EQ(combo->itemText(i), QString::fromStdU16String(GbkToWide(state.categoryNames[i])));
+  const std::vector<Text> names = support::CategoryNames(state.categories);
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(combo->count()));
+  for (int i = 0; i < combo->count(); ++i) {
+    EXPECT_EQ(combo->itemText(i),
+              QString::fromStdU16String(GbkToWide(names[static_cast<std::size_t>(i)])));
+  }
   EXPECT_EQ(combo->currentIndex(), -1);
 }
 

@@ -2,14 +2,16 @@
 // before the window opens, what it hands to Qt, and when it finds no display.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "app/SiteOrigin.h"
 #include "gui/WindowCommandLine.h"
 
 namespace quillane {
@@ -18,7 +20,7 @@ namespace {
 using Args = std::vector<std::string>;
 using Environment = std::map<std::string, std::string>;
 
-EnvironmentLookup Lookup(const Environment& environment) {
+platform::EnvironmentLookup Lookup(const Environment& environment) {
   return [&environment](const char* name) -> const char* {
     const auto found = environment.find(name);
     return found == environment.end() ? nullptr : found->second.c_str();
@@ -114,11 +116,46 @@ TEST_F(WindowCommandLineTest, ReadsTheSiteAndTheCaFile) {
   ASSERT_EQ(line.start, WindowStart::Run) << line.error;
   EXPECT_EQ(line.options.siteOrigin, "https://127.0.0.1:8443");
   EXPECT_EQ(line.options.caFile, pem_);
+  EXPECT_EQ(line.settings.origin, "https://127.0.0.1:8443");
+  EXPECT_EQ(line.settings.caFile, pem_);
 
+  // Without options and without a settings file: the built-in origin, the system's authorities.
   const WindowCommandLine plain = ReadWindowCommandLine({}, Lookup(kX11));
   ASSERT_EQ(plain.start, WindowStart::Run) << plain.error;
-  EXPECT_EQ(plain.options.siteOrigin, DefaultSiteOrigin());
-  EXPECT_EQ(plain.options.caFile, "");
+  EXPECT_EQ(plain.options.siteOrigin, std::nullopt);
+  EXPECT_EQ(plain.options.caFile, std::nullopt);
+  EXPECT_EQ(plain.settings.origin, DefaultSiteOrigin());
+  EXPECT_EQ(plain.settings.caFile, "");
+  EXPECT_EQ(plain.settingsProblem, "");
+}
+
+TEST_F(WindowCommandLineTest, TheSettingsFileOfTheConfigFolderUnderTheOptions) {
+  const std::filesystem::path config =
+      std::filesystem::path(testing::TempDir()) / ("window_settings_" + std::to_string(getpid()));
+  std::filesystem::create_directories(config / "quillane");
+  const std::string file = (config / "quillane" / "settings.json").string();
+  const Environment environment = {{"DISPLAY", ":0"}, {"XDG_CONFIG_HOME", config.string()}};
+
+  std::ofstream(file) << "{\"origin\": \"https://file.example\", \"caFile\": \"" << pem_ << "\"}";
+  WindowCommandLine line = ReadWindowCommandLine({}, Lookup(environment));
+  ASSERT_EQ(line.start, WindowStart::Run) << line.error;
+  EXPECT_EQ(line.settings.origin, "https://file.example");
+  EXPECT_EQ(line.settings.caFile, pem_);
+  EXPECT_EQ(line.settingsProblem, "");
+  line = ReadWindowCommandLine({"--site", "https://option.example"}, Lookup(environment));
+  EXPECT_EQ(line.settings.origin, "https://option.example");
+  EXPECT_EQ(line.settings.caFile, pem_);
+
+  std::ofstream(file) << "{\"origin\": \"http://file.example\"}";
+  line = ReadWindowCommandLine({}, Lookup(environment));
+  ASSERT_EQ(line.start, WindowStart::Run);
+  EXPECT_EQ(line.settingsProblem, file + " names no https:// origin: \"http://file.example\"");
+  EXPECT_EQ(line.settings.origin, DefaultSiteOrigin());
+  EXPECT_EQ(line.settings.caFile, "");
+  std::ifstream kept(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+            "{\"origin\": \"http://file.example\"}");
+  std::filesystem::remove_all(config);
 }
 
 TEST_F(WindowCommandLineTest, ADisplayIsNamedByTheEnvironmentOrByQtsOptions) {

@@ -1,10 +1,10 @@
 // Base64Encode: RFC 4648 section 4, padded, on one line.
 
-#include "http/Base64.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "http/Base64.h"
 
 namespace quillane {
 namespace {

@@ -1,5 +1,5 @@
 // What the second request engine gives back from the local site: status, the response header
-// block, the cookies collected and merged, redirect control and certificate tolerance.
+// block, the cookies collected and merged, redirect control and certificate checks.
 
 #include <gtest/gtest.h>
 
@@ -211,34 +211,47 @@ TEST_F(ComFetchResponse, CookieOfARedirectHopGoesWithTheNextHop) {
   EXPECT_EQ(result.responseCookies, "") << "the final response set none";
 }
 
-TEST_F(ComFetchResponse, UntrustedCertificateIsAccepted) {
-  // The site's certificate is its own authority; with only the system's authorities trusted the
-  // first engine refuses it, while this one ignores certificate errors.
-  Settings().caFile = "";
-  EXPECT_FALSE(InetFetch(At("/engine/status"), Settings()).completed);
-  EXPECT_TRUE(site().Requests().empty());
+TEST_F(ComFetchResponse, CertificatesAreCheckedUnlessTheCallerAsksToIgnoreThem) {
+  // The site's certificate is its own authority's, and may be issued for another host: with the
+  // system's authorities trusted, or the host not the one named, both engines refuse it and send
+  // nothing; only a request that asks to ignore certificate errors goes through.
+  struct Case {
+    const char* name;
+    bool ownAuthority;      // the site's authority is trusted
+    const char* issuedFor;  // the host the site's certificate names
+  };
+  const Case cases[] = {
+      {"an authority nobody trusts", false, "127.0.0.1"},
+      {"a certificate for another host", true, "other.invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    site().ClearRequests();
+    site().PresentCertificateFor(c.issuedFor);
+    ConnectionSettings settings = Settings();
+    if (!c.ownAuthority) settings.caFile = "";
 
-  const ComResult result = ComFetch(At("/engine/status"), Settings());
-  ASSERT_TRUE(result.completed);
-  EXPECT_EQ(result.status, 200);
-  EXPECT_EQ(result.body, "status 200\n");
-}
+    const InetResult first = InetFetch(At("/engine/status"), settings);
+    ASSERT_TRUE(first.failure.has_value());
+    EXPECT_EQ(first.failure->kind, FailureKind::Tls);
+    const ComResult second = ComFetch(At("/engine/status"), settings);
+    EXPECT_FALSE(second.completed);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.body, "");
+    ASSERT_TRUE(second.failure.has_value());
+    EXPECT_EQ(second.failure->kind, FailureKind::Tls);
+    EXPECT_TRUE(site().Requests().empty()) << "nothing is sent to a site that is not trusted";
 
-TEST_F(ComFetchResponse, CertificateForAnotherHostIsAccepted) {
-  // A certificate from the trusted authority, but for another host name: the first engine
-  // refuses it, while this one ignores certificate errors, the host name among them.
-  site().PresentCertificateFor("other.invalid");
-  const InetResult refused = InetFetch(At("/engine/status"), Settings());
-  ASSERT_TRUE(refused.failure.has_value());
-  EXPECT_EQ(refused.failure->kind, FailureKind::Tls);
-  EXPECT_TRUE(site().Requests().empty());
-
-  const ComResult result = ComFetch(At("/engine/status"), Settings());
-  ASSERT_TRUE(result.completed);
-  EXPECT_EQ(result.failure, std::nullopt);
-  EXPECT_EQ(result.status, 200);
-  EXPECT_EQ(result.body, "status 200\n");
-  EXPECT_EQ(site().Requests().size(), 1u);
+    ComRequest tolerant;
+    tolerant.url = At("/engine/status");
+    tolerant.ignoreCertificateErrors = true;
+    const ComResult result = ComFetch(tolerant, settings);
+    ASSERT_TRUE(result.completed);
+    EXPECT_EQ(result.failure, std::nullopt);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, "status 200\n");
+    EXPECT_EQ(site().Requests().size(), 1u);
+  }
 }
 
 }  // namespace

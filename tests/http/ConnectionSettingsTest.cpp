@@ -40,6 +40,10 @@ TEST_F(ConnectionSettingsTest, ThreadsWithDifferentSettingsDoNotMeet) {
        [](const std::string& url, const ConnectionSettings& settings) {
          return InetFetch(url, settings).failure;
        }},
+      {"ComFetch",
+       [](const std::string& url, const ConnectionSettings& settings) {
+         return ComFetch(url, settings).failure;
+       }},
   };
   constexpr int kRounds = 8;
   // What each thread saw, one slot a thread: a thread writes only its own.

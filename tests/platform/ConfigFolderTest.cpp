@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "platform/ConfigFolder.h"
 #include "platform/Environment.h"
@@ -13,6 +15,36 @@ namespace quillane::platform {
 namespace {
 
 #ifndef _WIN32
+
+using Environment = std::map<std::string, std::string>;
+
+EnvironmentLookup Lookup(const Environment& environment) {
+  return [&environment](const char* name) -> const char* {
+    const auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+  };
+}
+
+TEST(ConfigFolder, FromXdgConfigHomeElseHome) {
+  struct Case {
+    Environment environment;
+    std::optional<std::filesystem::path> folder;
+  };
+  const Case cases[] = {
+      {{{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/u"}}, "/x/cfg/quillane"},
+      {{{"XDG_CONFIG_HOME", "/x/cfg//"}}, "/x/cfg/quillane"},
+      {{{"XDG_CONFIG_HOME", "/"}}, "/quillane"},
+      {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.config/quillane"},
+      {{{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/u/"}}, "/home/u/.config/quillane"},
+      {{{"HOME", "/"}}, "/.config/quillane"},
+      {{{"HOME", "home/u"}}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.environment));
+    EXPECT_EQ(UserConfigFolder(Lookup(c.environment)), c.folder);
+  }
+}
 
 // Sets (or, for nullptr, removes) a variable for the time of one case.
 class ScopedVariable {

@@ -19,6 +19,7 @@
 #include "script/JsonDocument.h"
 #include "script/JsonLimits.h"
 #include "script/ListLimits.h"
+#include "support/CategoryLists.h"
 #include "support/HostilePages.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
@@ -67,6 +68,8 @@ TEST_F(HostileRoomPage, ConfigurationsNestedFarTooDeepListNothing) {
     Resolve(support::RoomPageWith(c.config));
     EXPECT_TRUE(window.messages.empty());
     EXPECT_EQ(window.sourceRows, Rows{});
+    EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigDoesNotParse);
+    EXPECT_EQ(last.configProblem, JsonParseProblem::TooDeep);
   }
 }
 
@@ -126,6 +129,7 @@ TEST_F(HostileRoomPage, AConfigurationPastTheTextLimitListsNothing) {
   EXPECT_TRUE(window.messages.empty());
   EXPECT_EQ(window.sourceRows, Rows{});
   EXPECT_EQ(last.readProblem, RoomReadProblem::ConfigDoesNotParse) << "found, and refused whole";
+  EXPECT_EQ(last.configProblem, JsonParseProblem::TooLong);
 }
 
 TEST_F(HostileRoomPage, ALargePageAroundASoundConfiguration) {
@@ -173,7 +177,7 @@ TEST_F(HostileCategoryPage, AMegabyteOfNearMatchesOneALine) {
   // Each near-match costs one scan of its own line: the sound entry after them loads.
   LoadCategoriesFromPage(state, window, support::NearMatchCategoryPage(1u << 20, false));
   EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(state.categoryIds, Texts{"7"});
+  EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{7});
   EXPECT_EQ(window.comboEntries, Texts{"real"});
 }
 
@@ -182,13 +186,13 @@ TEST_F(HostileCategoryPage, AMegabyteOfNearMatchesOnOneLine) {
   // expression's match limit ends the run, and the load fails as a page without entries does.
   LoadCategoriesFromPage(state, window, support::NearMatchCategoryPage(1u << 20, true));
   EXPECT_EQ(window.messages, Texts{Cp936("分类解析失败!请检查网络连接状况")});
-  EXPECT_EQ(state.categoryIds, Texts{});
+  EXPECT_TRUE(state.categories.empty());
   EXPECT_EQ(window.comboEntries, Texts{});
   // A line of three of them stays within the limit.
   RecordingWindow fresh;
   LoadCategoriesFromPage(state, fresh, support::NearMatchCategoryPage(600, true));
   EXPECT_TRUE(fresh.messages.empty());
-  EXPECT_EQ(state.categoryIds, Texts{"7"});
+  EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{7});
 }
 
 TEST_F(HostileCategoryPage, MoreEntriesThanTheWindowTakesLoadTheFirstTenThousand) {
@@ -202,10 +206,9 @@ TEST_F(HostileCategoryPage, MoreEntriesThanTheWindowTakesLoadTheFirstTenThousand
   }
   LoadCategoriesFromPage(state, window, "<ul class=\"game-list clearfix\">\n" + block + "</ul>");
   EXPECT_TRUE(window.messages.empty());
-  ASSERT_EQ(state.categoryIds.size(), static_cast<std::size_t>(kMaxListEntries));
-  EXPECT_EQ(state.categoryIds.back(), std::to_string(kMaxListEntries - 1));
-  EXPECT_EQ(state.categoryNames.size(), state.categoryIds.size());
-  EXPECT_EQ(window.comboEntries, state.categoryNames);
+  ASSERT_EQ(state.categories.size(), static_cast<std::size_t>(kMaxListEntries));
+  EXPECT_EQ(state.categories.back().id, kMaxListEntries - 1);
+  EXPECT_EQ(window.comboEntries, support::CategoryNames(state.categories));
 }
 
 TEST_F(HostileCategoryPage, SoundEntriesBeforeALineOfNearMatchesStillLoad) {
@@ -217,21 +220,25 @@ TEST_F(HostileCategoryPage, SoundEntriesBeforeALineOfNearMatchesStillLoad) {
     ProgramState fresh_state;
     LoadCategoriesFromPage(fresh_state, fresh, support::SoundThenNearMatchLine(10, nearMatches));
     EXPECT_TRUE(fresh.messages.empty());
-    ASSERT_EQ(fresh_state.categoryIds.size(), 10u);
-    EXPECT_EQ(fresh_state.categoryIds.front(), "100");
-    EXPECT_EQ(fresh_state.categoryIds.back(), "109");
-    EXPECT_EQ(fresh.comboEntries, fresh_state.categoryNames);
+    ASSERT_EQ(fresh_state.categories.size(), 10u);
+    EXPECT_EQ(fresh_state.categories.front().id, 100);
+    EXPECT_EQ(fresh_state.categories.back().id, 109);
+    EXPECT_EQ(fresh.comboEntries, support::CategoryNames(fresh_state.categories));
   }
 }
 
-TEST_F(HostileCategoryPage, TwentyDigitIdsAreKeptAsText) {
-  const std::string page =
-      "<ul class=\"game-list clearfix\">\n<li class=\"game-list-item\" "
-      "gid=\"12345678901234567890\">\n"
-      "<a target=\"_blank\" href=\"x\" class=\"pic new-clickstat\" report='r'>\n"
-      "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"big\"></ul>";
-  LoadCategoriesFromPage(state, window, page);
-  EXPECT_EQ(state.categoryIds, Texts{"12345678901234567890"});
+// A category page of one entry, "big", whose id has twenty digits.
+std::string TwentyDigitIdPage() {
+  return "<ul class=\"game-list clearfix\">\n<li class=\"game-list-item\" "
+         "gid=\"12345678901234567890\">\n"
+         "<a target=\"_blank\" href=\"x\" class=\"pic new-clickstat\" report='r'>\n"
+         "<img class=\"pic-img\" data-original=\"d\" src=\"s\" onerror=\"o\" alt=\"big\"></ul>";
+}
+
+TEST_F(HostileCategoryPage, TwentyDigitIdsAreReadAsTheLargest32BitId) {
+  LoadCategoriesFromPage(state, window, TwentyDigitIdPage());
+  // Saturated rather than wrapped round to another (or a negative) id.
+  EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{2147483647});
 }
 
 class HostileLiveList : public ::testing::Test {
@@ -346,8 +353,7 @@ TEST_F(HostileNumbersOnTheWire, ATwentyDigitRoomNumberIsAskedForAsTyped) {
 }
 
 TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt) {
-  state.categoryIds = {"1"};
-  state.categoryNames = {"c"};
+  state.categories = {{1, "c"}};
   window.comboEntries = {"c"};
   window.selectedComboPosition = 0;
   state.currentPage = std::numeric_limits<std::int32_t>::max();
@@ -366,10 +372,10 @@ TEST_F(HostileNumbersOnTheWire, PagingOnFromTheLargestPageAsksForThePageAfterIt)
 
 TEST_F(HostileNumbersOnTheWire, ATwentyDigitCategoryIdAsksForTheLargestId) {
   // The id is read as a 32-bit integer, which saturates rather than wrapping to a negative id.
-  state.categoryIds = {"12345678901234567890"};
-  state.categoryNames = {"big"};
-  window.comboEntries = {"big"};
+  support::ServePage("/g", TwentyDigitIdPage());
+  HandleWindowEvent(Settings(), state, window, WindowEvent::CategoryButtonClicked);
   window.selectedComboPosition = 0;
+  site().ClearRequests();
   HandleWindowEvent(Settings(), state, window, WindowEvent::CategoryChosen);
   EXPECT_EQ(OnlyRequest().Query(),
             "m=LiveList&do=getLiveListByPage&gameId=2147483647&tagAll=0&page=1");

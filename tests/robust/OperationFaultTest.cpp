@@ -13,6 +13,7 @@
 #include "app/Events.h"
 #include "app/Presenter.h"
 #include "http/TransferLimits.h"
+#include "support/CategoryLists.h"
 #include "support/ClosedPort.h"
 #include "support/LocalSite.h"
 #include "support/RecordingWindow.h"
@@ -165,8 +166,7 @@ class OperationFault : public support::LocalSiteTest {
   static Scene OnPage(const ConnectionSettings& settings, int page) {
     Scene scene;
     scene.settings = settings;
-    scene.state.categoryIds = {"1"};
-    scene.state.categoryNames = {"c"};
+    scene.state.categories = {{1, "c"}};
     scene.state.currentPage = page;
     scene.state.totalPages = 3;
     scene.window.comboEntries = {"c"};
@@ -197,19 +197,17 @@ class OperationFault : public support::LocalSiteTest {
     const ConnectionSettings settings = Arrange(fault);
     ProgramState state;
     RecordingWindow window;
-    state.categoryIds = {"9"};
-    state.categoryNames = {"old"};
+    state.categories = {{9, "old"}};
     window.comboEntries = {"old"};
     const auto result = RunEvent(settings, state, window, WindowEvent::CategoryButtonClicked);
     EXPECT_EQ(KindOf(result), failure);
     if (failure) {
       EXPECT_EQ(window.messages, Texts{Cp936(kCategoryFailure)});
       EXPECT_EQ(window.comboEntries, Texts{});
-      EXPECT_EQ(state.categoryIds, Texts{});
-      EXPECT_EQ(state.categoryNames, Texts{});
+      EXPECT_TRUE(state.categories.empty());
     } else {
       EXPECT_TRUE(window.messages.empty());
-      EXPECT_EQ(state.categoryIds, Texts{"1"});
+      EXPECT_EQ(support::CategoryIds(state.categories), std::vector<std::int64_t>{1});
       EXPECT_EQ(window.comboEntries, Texts{"one"});
     }
   }
@@ -276,17 +274,17 @@ struct FaultCase {
   std::optional<FailureKind> secondEngine;  // the same for the second
 };
 
-// The second engine ignores certificate errors, as the request object it stands for did.
+// Both engines check the certificate and the host it names.
 const FaultCase kCases[] = {
     {"connection refused", Fault::Refused, FailureKind::Refused, FailureKind::Refused},
     {"reset in the middle of the body", Fault::ResetMidBody, FailureKind::Other,
      FailureKind::Other},
     {"redirect loop", Fault::RedirectLoop, FailureKind::Redirects, FailureKind::Redirects},
-    {"header line of 10 MB", Fault::HugeHeaderLine, FailureKind::Other, FailureKind::Other},
+    {"header line of 10 MB", Fault::HugeHeaderLine, FailureKind::TooLarge, FailureKind::TooLarge},
     {"body over the size limit", Fault::BodyOverLimit, FailureKind::TooLarge,
      FailureKind::TooLarge},
-    {"untrusted certificate", Fault::UntrustedCertificate, FailureKind::Tls, std::nullopt},
-    {"certificate for another host", Fault::AnotherHost, FailureKind::Tls, std::nullopt},
+    {"untrusted certificate", Fault::UntrustedCertificate, FailureKind::Tls, FailureKind::Tls},
+    {"certificate for another host", Fault::AnotherHost, FailureKind::Tls, FailureKind::Tls},
     {"a sound site", Fault::None, std::nullopt, std::nullopt},
 };
 

@@ -176,6 +176,42 @@ TEST(JsonDocument, ParseForgetsTheOldValueEvenWhenItFails) {
   EXPECT_EQ(document.ToJson(), "");
 }
 
+TEST(JsonDocument, AFailedParseSaysWhichLimitTheTextPassed) {
+  constexpr int kMax = json::kMaxNestingDepth;
+  const std::string longest = "\"" + std::string(json::kMaxTextBytes - 2, 'x') + "\"";
+  struct Case {
+    const char* name;
+    std::string text;
+    JsonParseProblem problem;
+  };
+  const std::vector<Case> cases = {
+      {"a value", "{a:1}", JsonParseProblem::None},
+      {"no literal", "{a:", JsonParseProblem::NoValue},
+      {"empty", "", JsonParseProblem::NoValue},
+      {"null", "null", JsonParseProblem::NoValue},
+      {"at the text limit", longest, JsonParseProblem::None},
+      {"one byte past it", longest + " ", JsonParseProblem::TooLong},
+      {"past it and not a literal", std::string(json::kMaxTextBytes + 1, '{'),
+       JsonParseProblem::TooLong},
+      {"at the nesting limit", std::string(kMax, '[') + std::string(kMax, ']'),
+       JsonParseProblem::None},
+      {"one level deeper", std::string(kMax + 1, '[') + std::string(kMax + 1, ']'),
+       JsonParseProblem::TooDeep},
+      {"deeper and never closed", std::string(kMax + 1, '['), JsonParseProblem::TooDeep},
+  };
+  JsonDocument document;
+  EXPECT_EQ(document.LastParseProblem(), JsonParseProblem::None) << "no Parse yet";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(document.Parse(c.text), c.problem == JsonParseProblem::None);
+    EXPECT_EQ(document.LastParseProblem(), c.problem);
+  }
+  // A moved document takes the answer with it.
+  ASSERT_FALSE(document.Parse(std::string(kMax + 1, '[')));
+  const JsonDocument moved = std::move(document);
+  EXPECT_EQ(moved.LastParseProblem(), JsonParseProblem::TooDeep);
+}
+
 TEST(JsonDocument, ANewDocumentIsAnEmptyObject) {
   JsonDocument document;
   EXPECT_EQ(document.ToJson(), "{}");

@@ -4,16 +4,13 @@
 
 #include "http/HeaderCookies.h"
 #include "http/detail/ControlBytes.h"
+#include "http/detail/HeaderLookup.h"
 #include "text/TextOps.h"
 
 namespace quillane {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-
-bool SameName(std::string_view a, std::string_view b) {
-  return text::ToLower(a) == text::ToLower(b);
-}
 
 }  // namespace
 
@@ -31,8 +28,9 @@ std::vector<std::pair<Text, Text>> HeaderSettings(std::string_view block) {
 
 bool RequestHeaderStore::Set(std::string_view name, std::string_view value) {
   if (name.empty() || HasControlByte(name, true) || HasControlByte(value, true)) return false;
-  const auto existing = std::find_if(lines_.begin(), lines_.end(),
-                                     [&](const auto& line) { return SameName(line.first, name); });
+  const auto existing = std::find_if(lines_.begin(), lines_.end(), [&](const auto& line) {
+    return SameHeaderName(line.first, name);
+  });
   if (existing != lines_.end()) {
     lines_.erase(existing);
     if (value.empty()) return true;  // an empty value clears a header that is set
@@ -43,13 +41,13 @@ bool RequestHeaderStore::Set(std::string_view name, std::string_view value) {
 
 const Text* RequestHeaderStore::Find(std::string_view name) const {
   for (const auto& line : lines_) {
-    if (SameName(line.first, name)) return &line.second;
+    if (SameHeaderName(line.first, name)) return &line.second;
   }
   return nullptr;
 }
 
 void RequestHeaderStore::Remove(std::string_view name) {
-  std::erase_if(lines_, [&](const auto& line) { return SameName(line.first, name); });
+  std::erase_if(lines_, [&](const auto& line) { return SameHeaderName(line.first, name); });
 }
 
 Text RequestHeaderStore::Block() const {

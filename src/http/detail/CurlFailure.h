@@ -11,8 +11,11 @@
 
 namespace quillane {
 
-// The failure of a perform that returned `code`. The engine's own checks come first: the body
-// limit surfaces as two different codes, and the idle limit as an abort by the progress check.
+// The failure of a perform that returned `code`, in the program's words: what happened, and the
+// limit where one ended it, with libcurl's own words in parentheses where they add the detail
+// (which host, which certificate). The engine's own checks come first: the body limit surfaces
+// as two different codes, the header limit as the receiver's or as libcurl's own, and the idle
+// limit as an abort by the progress check.
 FetchFailure PerformFailure(CURLcode code, const HopReceiver& receiver,
                             const TransferLimits& limits);
 

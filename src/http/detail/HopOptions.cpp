@@ -117,14 +117,16 @@ void SetTls(OptionSetter& options, const TransferPlan& plan, const std::string& 
   }
 }
 
-// The connect limit is libcurl's; the idle limit is the receiver's own progress check; the body
-// limit is checked twice: from a Content-Length before any byte, and by the receiver as bytes come.
+// The connect limit is libcurl's; the idle limit is the receiver's own progress check; the header
+// limit is the receiver's; the body limit is checked twice: from a Content-Length before any
+// byte, and by the receiver as bytes come.
 void SetLimits(OptionSetter& options, const TransferPlan& plan, const TransferLimits& limits,
                HopReceiver& receiver) {
   options.Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
   receiver.handle = options.Handle();
   receiver.idleLimit = limits.idleTimeout;
   receiver.maxBody = limits.maxBodyBytes;
+  receiver.maxHeader = limits.maxHeaderBytes;
   receiver.sink = plan.bodySink ? &plan.bodySink : nullptr;
   receiver.stop = plan.stop;
   options.Set(CURLOPT_NOPROGRESS, 0L);

@@ -5,39 +5,23 @@
 #include <string_view>
 
 #include "http/detail/CancelWatch.h"
+#include "http/detail/HeaderLookup.h"
+#include "http/detail/StatusCode.h"
 
 namespace quillane {
 namespace {
 
-// The code of a status line ("HTTP/1.1 302 Found" gives 302); 0 without one.
-int StatusOfLine(std::string_view line) {
-  const std::size_t blank = line.find(' ');
-  if (blank == std::string_view::npos || blank + 4 > line.size()) return 0;
-  int status = 0;
-  for (std::size_t i = blank + 1; i < blank + 4; ++i) {
-    if (line[i] < '0' || line[i] > '9') return 0;
-    status = status * 10 + (line[i] - '0');
-  }
-  return status;
-}
-
-// The body's announced length from a "Content-Length:" header line (any letter case), if the
-// line is one.
+// The body's announced length from a "Content-Length:" header line, if the line is one.
 std::optional<std::uint64_t> ContentLengthOf(std::string_view line) {
-  constexpr std::string_view kName = "content-length:";
-  if (line.size() <= kName.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kName.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kName[i]) return std::nullopt;
-  }
-  std::size_t at = kName.size();
-  while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-    ++at;
+  const std::optional<std::string_view> value = HeaderLineValue(line, "Content-Length");
+  if (!value) return std::nullopt;
   std::uint64_t length = 0;
   std::size_t digits = 0;
-  for (; at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 19; ++at, ++digits)
-    length = length * 10 + static_cast<std::uint64_t>(line[at] - '0');
+  for (; digits < value->size() && digits < 19; ++digits) {
+    const char c = (*value)[digits];
+    if (c < '0' || c > '9') break;
+    length = length * 10 + static_cast<std::uint64_t>(c - '0');
+  }
   if (digits == 0) return std::nullopt;
   return length;
 }
@@ -86,10 +70,16 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
   const std::size_t length = size * count;
   const std::string_view line(data, length);
   NoteActivity(*receiver);
+  receiver->headerBytes += length;
+  if (receiver->headerBytes > receiver->maxHeader) {
+    receiver->headerTooLarge = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
   if (line.starts_with("HTTP/")) {
     receiver->headers.clear();
     receiver->inHeaders = true;
-    receiver->status = StatusOfLine(line);
+    receiver->headerEnded = false;
+    receiver->status = StatusCodeOf(line);
   }
   // The body goes into one buffer of the announced size (within the body limit): no regrowth and
   // copying of a large page as it arrives.
@@ -107,7 +97,10 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
     if (content.ends_with('\r')) content.remove_suffix(1);
     receiver->headers.append(content);
     receiver->headers += "\r\n";
-    if (content.empty()) receiver->inHeaders = false;
+    if (content.empty()) {
+      receiver->inHeaders = false;
+      receiver->headerEnded = true;
+    }
   }
   return length;
 }

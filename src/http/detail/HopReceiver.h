@@ -1,7 +1,8 @@
 #pragma once
 
-// What one request of an exchange collects while libcurl runs it: the body under its size
-// limit, the latest response's header block, and when bytes last moved, for the idle limit.
+// What one request of an exchange collects while libcurl runs it: the body and the header under
+// their size limits, the latest response's header block, and when bytes last moved, for the idle
+// limit.
 // Internal to the request engine (includes libcurl).
 
 #include <curl/curl.h>
@@ -24,13 +25,17 @@ struct HopReceiver {
   Bytes body;
   Text headers;
   bool inHeaders = false;
+  bool headerEnded = false;  // the latest response's header block is whole
   std::uint64_t maxBody = 0;
-  bool bodyTooLarge = false;  // the body limit ended the request
-  bool idleExpired = false;   // the idle limit ended the request
-  bool cancelled = false;     // the thread's cancel source ended it
-  bool stopped = false;       // the stop flag ended it
-  bool sinkFailed = false;    // the body sink could not take the data
-  int status = 0;             // of the latest response's status line
+  bool bodyTooLarge = false;      // the body limit ended the request
+  std::uint64_t headerBytes = 0;  // of every response of the request so far
+  std::uint64_t maxHeader = 0;
+  bool headerTooLarge = false;  // the header limit ended the request
+  bool idleExpired = false;     // the idle limit ended the request
+  bool cancelled = false;       // the thread's cancel source ended it
+  bool stopped = false;         // the stop flag ended it
+  bool sinkFailed = false;      // the body sink could not take the data
+  int status = 0;               // of the latest response's status line
   // Where a 2xx body goes instead of `body`, and the flag that ends the request early.
   const std::function<StreamWrite(std::string_view)>* sink = nullptr;
   const std::atomic<bool>* stop = nullptr;
@@ -46,7 +51,7 @@ struct HopReceiver {
 std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* receiver);
 
 // CURLOPT_HEADERFUNCTION: keeps the header block of the latest response, each line ending in
-// CR LF whatever the server ended it with.
+// CR LF whatever the server ended it with; ends the request past the header limit.
 std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void* receiver);
 
 // CURLOPT_XFERINFOFUNCTION: ends a request on which no byte has moved for the idle limit, or that

@@ -15,6 +15,7 @@
 #include "http/detail/CurlFailure.h"
 #include "http/detail/CurlGlobal.h"
 #include "http/detail/CurlUrl.h"
+#include "http/detail/HeaderLookup.h"
 #include "http/detail/Hop.h"
 #include "http/detail/HopOptions.h"
 #include "http/detail/HopReceiver.h"
@@ -51,18 +52,6 @@ std::string Origin(bool secure, std::string_view host, long port) {
   return origin;
 }
 
-// The value of the block's first header line of that name (ASCII case ignored), trimmed.
-std::optional<Text> HeaderOf(std::string_view block, std::string_view name) {
-  for (const Text& line : text::Split(block, "\r\n")) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    if (text::ToLower(line.substr(0, colon)) == text::ToLower(name)) {
-      return text::TrimBoth(std::string_view(line).substr(colon + 1));
-    }
-  }
-  return std::nullopt;
-}
-
 // The custom header list of one hop. A line with an empty value goes out as "Name:" (libcurl's
 // "Name;" form); libcurl's own Accept, Expect and form Content-Type lines are switched off so that
 // exactly the block goes out. Cookie and Authorization lines stay with their own origin. Sets
@@ -87,9 +76,9 @@ ListPtr BuildHeaderList(std::string_view block, bool crossOrigin,
       failure = FetchFailure{FailureKind::BadInput, "a header line holds a control byte"};
       return list;
     }
+    if (crossOrigin && (HeaderLineValue(line, "Cookie") || HeaderLineValue(line, "Authorization")))
+      continue;
     const std::size_t colon = line.find(':');
-    const Text name = colon == std::string::npos ? Text() : text::ToLower(line.substr(0, colon));
-    if (crossOrigin && (name == "cookie" || name == "authorization")) continue;
     if (colon != std::string::npos && text::TrimBoth(line.substr(colon + 1)).empty()) {
       append(line.substr(0, colon) + ";");
     } else {
@@ -268,7 +257,7 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
       return Failed(FailureKind::Other, std::move(*refused));
     }
     const CURLcode code = PerformHop(handle, receiver);
-    if (code != CURLE_OK || receiver.bodyTooLarge) {
+    if (code != CURLE_OK || receiver.bodyTooLarge || receiver.headerTooLarge) {
       TransferOutcome outcome;
       outcome.stopped = receiver.stopped;
       if (!receiver.stopped) outcome.failure = PerformFailure(code, receiver, limits);

@@ -1,5 +1,5 @@
 #pragma once
 
 // An app-layer header that includes downwards only.
-#include "text/Text.h"
 #include "platform/Console.h"
+#include "text/Text.h"

@@ -1,0 +1,79 @@
+#include "app/SettingsFile.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/SiteOrigin.h"
+#include "platform/Utf8Path.h"
+#include "script/JsonLiteralParser.h"
+#include "text/CodePage.h"
+
+namespace quillane {
+namespace {
+
+SettingsFileRead Ignored(const std::string& path, const std::string& why) {
+  SettingsFileRead read;
+  read.problem = path + " " + why;
+  return read;
+}
+
+// The member's string, UTF-8; nullopt when the member is absent; sets `wrong` when it is there
+// but no string.
+std::optional<std::string> StringMember(const json::Object& object, std::u16string_view name,
+                                        bool& wrong) {
+  const json::Value* value = object.Find(name);
+  if (value == nullptr || value->IsUndefined()) return std::nullopt;
+  if (!value->IsString()) {
+    wrong = true;
+    return std::nullopt;
+  }
+  return WideToCodePage(value->AsString(), kCodePageUtf8);
+}
+
+}  // namespace
+
+SettingsFileRead ReadSettingsFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status =
+      std::filesystem::status(platform::PathFromUtf8(path), error);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  if (status.type() != std::filesystem::file_type::regular) return Ignored(path, "is no file");
+  std::ifstream file(platform::PathFromUtf8(path), std::ios::binary);
+  std::string bytes(kMaxSettingsFileBytes + 1, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (file.bad() || (!file && !file.eof())) return Ignored(path, "cannot be read");
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  if (bytes.size() > kMaxSettingsFileBytes) {
+    return Ignored(path, "is larger than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KiB");
+  }
+
+  const std::u16string text = Utf8ToWide(bytes);
+  const json::LiteralResult parsed = json::ParseLiteral(text);
+  if (parsed.outcome != json::LiteralResult::Outcome::Parsed || !parsed.value.IsObject()) {
+    return Ignored(path, "is no JSON object");
+  }
+  const json::Object& object = parsed.value.AsObject();
+  bool wrong = false;
+  std::optional<std::string> origin = StringMember(object, u"origin", wrong);
+  if (wrong) return Ignored(path, "names an \"origin\" that is no string");
+  std::optional<std::string> caFile = StringMember(object, u"caFile", wrong);
+  if (wrong) return Ignored(path, "names a \"caFile\" that is no string");
+
+  SettingsFileRead read;
+  if (origin) {
+    if (!TrimToHttpsOrigin(*origin)) {
+      return Ignored(path, "names no https:// origin: \"" + *origin + "\"");
+    }
+    // The file is UTF-8; the program's texts are code page 936.
+    read.settings.origin = Utf8ToGbk(*origin);
+  }
+  if (caFile) {
+    if (!caFile->empty() && !std::ifstream(platform::PathFromUtf8(*caFile), std::ios::binary)) {
+      return Ignored(path, "names a CA file that cannot be read: \"" + *caFile + "\"");
+    }
+    read.settings.caFile = std::move(caFile);
+  }
+  return read;
+}
+
+}  // namespace quillane

@@ -1,0 +1,151 @@
+// The settings file: where it is looked for, what it may name, what makes it ignored (and that it
+// is then left as it was), and how the command line's options take precedence over it.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/SettingsFile.h"
+#include "app/SiteOrigin.h"
+#include "app/StartOptions.h"
+#include "text/Literals.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+// Each test writes its files into a folder of its own.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("settings_file_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(Path("ca.pem")) << "-----BEGIN CERTIFICATE-----\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string Write(const std::string& content) const {
+    const std::string path = Path("settings.json");
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  static std::string Content(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SettingsFileTest, AMissingFileIsNoSettingsAndNoProblem) {
+  const SettingsFileRead read = ReadSettingsFile(Path("settings.json"));
+  EXPECT_EQ(read.settings.origin, std::nullopt);
+  EXPECT_EQ(read.settings.caFile, std::nullopt);
+  EXPECT_EQ(read.problem, "");
+}
+
+TEST_F(SettingsFileTest, WhatAFileNames) {
+  const std::string ca = Path("ca.pem");
+  struct Case {
+    std::string name, content;
+    std::optional<Text> origin;
+    std::optional<std::string> caFile;
+  };
+  const std::vector<Case> cases = {
+      {"both", "{\"origin\": \"https://a.example/\", \"caFile\": \"" + ca + "\"}",
+       "https://a.example", ca},
+      {"only the origin", "{\"origin\": \"https://127.0.0.1:8443\"}", "https://127.0.0.1:8443",
+       std::nullopt},
+      {"an empty CA file: the system's authorities", "{\"caFile\": \"\"}", std::nullopt, ""},
+      {"nothing", "  {}\n", std::nullopt, std::nullopt},
+      {"members of later versions are left alone",
+       "{\"watch\": [1, 2], \"origin\": \"https://a.example\"}", "https://a.example", std::nullopt},
+      {"a UTF-8 origin becomes the program's text", "{\"origin\": \"https://直播.example\"}",
+       Cp936("https://直播.example"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SettingsFileRead read = ReadSettingsFile(Write(c.content));
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.settings.origin, c.origin);
+    EXPECT_EQ(read.settings.caFile, c.caFile);
+  }
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeUsedIsIgnoredWholeAndLeftAsItIs) {
+  struct Case {
+    std::string name, content, problem;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "{\"origin\": \"https://a.example\",", "is no JSON object"},
+      {"empty", "", "is no JSON object"},
+      {"an array", "[\"https://a.example\"]", "is no JSON object"},
+      {"plain HTTP", "{\"origin\": \"http://a.example\", \"caFile\": \"\"}",
+       "names no https:// origin: \"http://a.example\""},
+      {"an origin without a host", "{\"origin\": \"https:///\"}",
+       "names no https:// origin: \"https://\""},
+      {"a number for the origin", "{\"origin\": 443}", "names an \"origin\" that is no string"},
+      {"null for the CA file", "{\"caFile\": null}", "names a \"caFile\" that is no string"},
+      {"a CA file that cannot be read",
+       "{\"origin\": \"https://a.example\", \"caFile\": \"/nonexistent/ca.pem\"}",
+       "names a CA file that cannot be read: \"/nonexistent/ca.pem\""},
+      {"past 64 KiB", "{\"origin\": \"https://a.example\"}" + std::string(64 * 1024, ' '),
+       "is larger than 64 KiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(c.content);
+    const SettingsFileRead read = ReadSettingsFile(path);
+    EXPECT_EQ(read.problem, path + " " + c.problem);
+    EXPECT_EQ(read.settings.origin, std::nullopt);
+    EXPECT_EQ(read.settings.caFile, std::nullopt);
+    EXPECT_EQ(Content(path), c.content) << "the file is only read";
+  }
+  fs::create_directories(Path("folder.json"));
+  EXPECT_EQ(ReadSettingsFile(Path("folder.json")).problem, Path("folder.json") + " is no file");
+}
+
+TEST_F(SettingsFileTest, TheCommandLineTakesPrecedence) {
+  SiteSettings file;
+  file.origin = "https://file.example";
+  file.caFile = Path("ca.pem");
+  struct Case {
+    Args args;
+    bool withFile;
+    Text origin;
+    std::string caFile;
+  };
+  const Case cases[] = {
+      {{}, false, DefaultSiteOrigin(), ""},
+      {{}, true, "https://file.example", Path("ca.pem")},
+      {{"--site", "https://option.example"}, true, "https://option.example", Path("ca.pem")},
+      {{"--ca-file="}, true, "https://file.example", ""},  // the system's authorities after all
+      {{"--site", "https://option.example", "--ca-file="}, false, "https://option.example", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + (c.withFile ? " with the file" : ""));
+    const StartOptions options = ParseStartOptions(c.args);
+    ASSERT_EQ(options.error, "");
+    const ConnectionSettings settings = SettingsOf(options, c.withFile ? file : SiteSettings{});
+    EXPECT_EQ(settings.origin, c.origin);
+    EXPECT_EQ(settings.caFile, c.caFile);
+  }
+}
+
+}  // namespace
+}  // namespace quillane
