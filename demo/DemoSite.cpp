@@ -225,6 +225,7 @@ void DemoSite::AcceptLoop() {
       const bool secure = entry.fd == listenFd_;
       const std::lock_guard lock(connectionsMutex_);
       Connection& connection = connections_.emplace_back();
+      connection.number = ++connectionsAccepted_;
       connection.fd = fd;
       connection.thread = std::thread([this, &connection, secure] { Serve(connection, secure); });
     }
@@ -239,6 +240,7 @@ void DemoSite::Serve(Connection& connection, bool secure) {
       while (!stopping_) {
         ReadOutcome outcome = ReadRequest(channel, carry);
         if (outcome.kind == ReadOutcome::Kind::Closed) break;
+        outcome.request.connection = connection.number;
         if (!outcome.request.head.empty()) {
           const std::lock_guard lock(recordMutex_);
           requests_.push_back(outcome.request);

@@ -81,6 +81,7 @@ class DemoSite {
     std::thread thread;
     std::atomic<bool> done{false};
     int fd = -1;
+    std::uint64_t number = 0;  // RecordedRequest::connection
   };
 
   void AcceptLoop();
@@ -108,6 +109,7 @@ class DemoSite {
 
   std::mutex connectionsMutex_;
   std::list<Connection> connections_;
+  std::uint64_t connectionsAccepted_ = 0;
 
   mutable std::mutex recordMutex_;
   std::vector<RecordedRequest> requests_;

@@ -21,6 +21,9 @@ struct RecordedRequest {
   std::string target;                    // between the first and the last blank, as sent
   std::vector<std::string> headerLines;  // in order, without CR LF
   std::string body;
+  // The connection it arrived on, numbered from 1 in the order the site accepted them: requests
+  // with the same number came over one connection.
+  std::uint64_t connection = 0;
 
   // The target up to its query or fragment.
   std::string Path() const;

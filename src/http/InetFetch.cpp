@@ -64,8 +64,8 @@ InetResult InetFetch(std::string_view url, const ConnectionSettings& settings) {
   return InetFetch(request, settings);
 }
 
-void ForgetStoredCookies() {
-  ClearProcessCookieStore();
+void ForgetStoredCookiesAndConnections() {
+  ResetProcessCookieStore();
 }
 
 }  // namespace quillane

@@ -56,8 +56,8 @@ InetResult InetFetch(const InetRequest& request, const ConnectionSettings& setti
 // Shorthand for a GET of the address with every other option at its default.
 InetResult InetFetch(std::string_view url, const ConnectionSettings& settings);
 
-// Empties the process-wide cookie store that exchanges without supplied cookies share, as at the
-// start of a run.
-void ForgetStoredCookies();
+// Empties the process-wide store that exchanges without supplied cookies share (their cookies and
+// their pool of open connections), as at the start of a run.
+void ForgetStoredCookiesAndConnections();
 
 }  // namespace quillane

@@ -76,7 +76,7 @@ TEST_F(HeaderLineEnds, LinesEndingInLfAloneAreReadLikeAnyOther) {
   for (const auto& [engineName, engine] : engines) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(engineName) + ": " + c.name);
-      ForgetStoredCookies();
+      ForgetStoredCookiesAndConnections();
       support::FixedAnswerServer server(c.answer);
       const Exchange exchange = engine(Settings(), server.Url(), echo);
       EXPECT_TRUE(exchange.completed);

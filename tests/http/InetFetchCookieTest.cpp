@@ -50,7 +50,7 @@ TEST_F(InetFetchCookies, StoreCarriesCookiesAcrossCalls) {
   EXPECT_EQ(CookieLinesSent(), "Cookie: session=abc; lang=zh\n");
   InetFetch(At("/engine/cookie?name=session&value=def"), Settings());
   EXPECT_EQ(CookieLinesSent(), "Cookie: session=def; lang=zh\n");
-  ForgetStoredCookies();
+  ForgetStoredCookiesAndConnections();
   EXPECT_EQ(CookieLinesSent(), "");
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/Events.h"
 #include "app/Presenter.h"
+#include "http/InetFetch.h"
 #include "http/TransferLimits.h"
 #include "support/CategoryLists.h"
 #include "support/ClosedPort.h"
@@ -128,6 +129,8 @@ class OperationFault : public support::LocalSiteTest {
     ConnectionSettings settings = Settings();
     if (fault == Fault::AnotherHost) {
       site().PresentCertificateFor("other.invalid");
+      // Only a new connection is shown the certificate; the pool's are already trusted.
+      ForgetStoredCookiesAndConnections();
     } else {
       site().PresentOwnCertificate();
     }

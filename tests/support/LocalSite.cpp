@@ -19,14 +19,14 @@ void LocalSiteTest::SetUp() {
   settings_ = ConnectionSettings{};
   settings_.origin = site().Origin();
   settings_.caFile = site().CaFile();
-  ForgetStoredCookies();
+  ForgetStoredCookiesAndConnections();
 }
 
 void LocalSiteTest::TearDown() {
   site().ResetRoutes();
   site().ResetRoomScripts();
   site().PresentOwnCertificate();
-  ForgetStoredCookies();
+  ForgetStoredCookiesAndConnections();
 }
 
 demo::RecordedRequest LocalSiteTest::OnlyRequest() {

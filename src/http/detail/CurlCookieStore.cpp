@@ -1,7 +1,9 @@
 #include "http/detail/CurlCookieStore.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "http/detail/CurlGlobal.h"
 
@@ -18,6 +20,9 @@ class CookieShare {
     const bool ready =
         share_ != nullptr &&
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) == CURLSHE_OK &&
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) == CURLSHE_OK &&
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK &&
         curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieShare::Lock) == CURLSHE_OK &&
         curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieShare::Unlock) == CURLSHE_OK &&
         curl_share_setopt(share_, CURLSHOPT_USERDATA, this) == CURLSHE_OK;
@@ -50,9 +55,14 @@ class CookieShare {
   std::array<std::mutex, kSlots> mutexes_;
 };
 
+// Every share made stays reachable to the end (see ~CookieShare); the last one is in use.
+std::atomic<CookieShare*>& Current() {
+  static std::atomic<CookieShare*> current{new CookieShare()};
+  return current;
+}
+
 CookieShare& Store() {
-  static CookieShare* store = new CookieShare();  // never destroyed, see ~CookieShare
-  return *store;
+  return *Current().load();
 }
 
 }  // namespace
@@ -63,12 +73,18 @@ CURLcode AttachProcessCookieStore(CURL* handle) {
   return code != CURLE_OK ? code : curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
 }
 
-void ClearProcessCookieStore() {
-  CURL* handle = curl_easy_init();
-  if (handle == nullptr || Store().Get() == nullptr) return;
-  curl_easy_setopt(handle, CURLOPT_SHARE, Store().Get());
-  curl_easy_setopt(handle, CURLOPT_COOKIELIST, "ALL");
-  curl_easy_cleanup(handle);
+void ResetProcessCookieStore() {
+  CookieShare* old = Current().exchange(new CookieShare());
+  // Cleaning the share up closes its connections; libcurl refuses while a handle is attached,
+  // and then the old share is left as it is, reachable, to the end.
+  if (old->Get() == nullptr || curl_share_cleanup(old->Get()) == CURLSHE_OK) {
+    delete old;
+    return;
+  }
+  static std::mutex retiredMutex;
+  static auto* retired = new std::vector<CookieShare*>();  // never destroyed, see ~CookieShare
+  const std::lock_guard lock(retiredMutex);
+  retired->push_back(old);
 }
 
 }  // namespace quillane
