@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   ca-certificates locales
   curl
+  time  # GNU time -v: the recording benchmarks read each process's CPU time and peak memory
   librsvg2-bin
   desktop-file-utils appstream groff-base
   dpkg-dev file
