@@ -17,6 +17,7 @@ packages=(
   clang-format  # the test command checks that every source file is as clang-format writes it
   ca-certificates locales
   curl
+  time  # GNU time -v: the recording benchmarks read each process's CPU time and peak memory
   librsvg2-bin
   desktop-file-utils appstream groff-base
   dpkg-dev file
