@@ -1,29 +1,11 @@
 #include "app/WatchRows.h"
 
-#include <cstdio>
-
 #include "platform/Utf8Path.h"
+#include "record/ProgressFigures.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
 
 namespace quillane {
-namespace {
-
-Text Size(std::uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1e6);
-  return text;
-}
-
-Text Duration(std::chrono::milliseconds time) {
-  const long long seconds = time.count() / 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
-  return text;
-}
-
-}  // namespace
 
 Text WatchStateText(WatchState state) {
   switch (state) {
@@ -47,8 +29,8 @@ std::array<Text, 6> WatchRowCells(const WatchedRoomView& room) {
           Utf8ToGbk(room.entry.quality),
           WatchStateText(room.state),
           recorded ? Utf8ToGbk(platform::PathToUtf8(room.file.filename())) : Text(),
-          recorded ? Size(room.progress.bytes) : Text(),
-          recorded ? Duration(room.progress.streamTime) : Text()};
+          recorded ? SizeFigure(room.progress.bytes) : Text(),
+          recorded ? StreamTimeFigure(room.progress.streamTime) : Text()};
 }
 
 void ApplyChange(WatchedRoomView& room, const WatchChange& change) {

@@ -1,41 +1,15 @@
 #include "app/WindowRecording.h"
 
-#include <cstdio>
-
 #include "app/ListLayout.h"
 #include "app/Player.h"
 #include "record/FileNameTemplate.h"
+#include "record/ProgressFigures.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
 #include "text/TextOps.h"
 
 namespace quillane {
 namespace {
-
-Text Size(std::uint64_t bytes) {
-  char text[32];
-  const double value = static_cast<double>(bytes);
-  if (value >= 1e9) {
-    std::snprintf(text, sizeof text, "%.2f GB", value / 1e9);
-  } else if (value >= 1e6) {
-    std::snprintf(text, sizeof text, "%.2f MB", value / 1e6);
-  } else {
-    std::snprintf(text, sizeof text, "%.0f kB", value / 1e3);
-  }
-  return text;
-}
-
-Text StreamTime(std::chrono::milliseconds time) {
-  const long long seconds = time.count() / 1000;
-  char text[32];
-  if (seconds >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-  } else {
-    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
-  }
-  return text;
-}
 
 Text EndReason(RecordingEnd end) {
   switch (end) {
@@ -85,8 +59,8 @@ std::string SuggestedRecordingName(const RecordingRequest& request, const std::t
 Text RecordingLine(const RecordingRequest& request, const RecordingProgress& progress,
                    bool reconnecting) {
   Text line = Cp936("录制中  ") + request.room + "  " + request.row.quality + "  " +
-              Size(progress.bytes) + "  " + StreamTime(progress.streamTime) + Cp936("  重连 ") +
-              text::IntegerToText(progress.reconnections) + Cp936(" 次");
+              SizeFigure(progress.bytes) + "  " + StreamTimeFigure(progress.streamTime) +
+              Cp936("  重连 ") + text::IntegerToText(progress.reconnections) + Cp936(" 次");
   if (reconnecting) line += Cp936("，重连中…");
   return line;
 }

@@ -1,10 +1,10 @@
 #include "cli/WatchBoard.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include "platform/LocalTime.h"
 #include "platform/Utf8Path.h"
+#include "record/ProgressFigures.h"
 
 namespace quillane {
 namespace {
@@ -30,20 +30,6 @@ const char* StateName(WatchState state) {
       return "cannot read the room page";
   }
   return "";
-}
-
-std::string Size(std::uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1e6);
-  return text;
-}
-
-std::string StreamTime(std::chrono::milliseconds time) {
-  const long long seconds = time.count() / 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
-  return text;
 }
 
 }  // namespace
@@ -117,8 +103,8 @@ void WatchBoard::DrawBlock() {
     const Row row = found != rows_.end() ? found->second : Row{};
     std::string line = "  " + room + "  " + StateName(row.state);
     if (row.state == WatchState::Recording || row.state == WatchState::Reconnecting) {
-      line += "  " + row.file + "  " + Size(row.progress.bytes) + "  " +
-              StreamTime(row.progress.streamTime);
+      line += "  " + row.file + "  " + SizeFigure(row.progress.bytes) + "  " +
+              StreamTimeFigure(row.progress.streamTime);
     }
     err_ << line << '\n';
     ++drawnLines_;

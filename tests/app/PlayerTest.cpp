@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/Player.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -69,9 +70,7 @@ TEST(Player, CommandLinesSplitAsAShellSplitsWordsWithoutExpanding) {
 class PlayerOnPath : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(testing::TempDir()) /
-           ("player_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("player_test_");
     std::filesystem::create_directories(dir_ / "first");
     std::filesystem::create_directories(dir_ / "second");
   }

@@ -13,6 +13,7 @@
 #include "app/SettingsFile.h"
 #include "app/SiteOrigin.h"
 #include "app/StartOptions.h"
+#include "support/TestFolder.h"
 #include "text/Literals.h"
 
 namespace quillane {
@@ -25,9 +26,7 @@ using Args = std::vector<std::string>;
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("settings_file_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("settings_file_");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::ofstream(Path("ca.pem")) << "-----BEGIN CERTIFICATE-----\n";

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/WatchList.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -22,9 +23,7 @@ std::string ReadAll(const fs::path& path) {
 class WatchListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("watch_list_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("watch_list_");
     fs::remove_all(dir_);
     path_ = dir_ / "quillane" / "watch.json";
   }

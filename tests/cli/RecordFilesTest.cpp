@@ -19,6 +19,7 @@
 #include "record/FlvFormat.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
+#include "support/TestFolder.h"
 
 extern char** environ;
 
@@ -79,9 +80,7 @@ class RecordFiles : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    dir_ = fs::path(testing::TempDir()) /
-           ("record_files_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("record_files_");
     fs::create_directories(dir_);
   }
   void TearDown() override {

@@ -16,6 +16,7 @@
 #include "cli/RunCli.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -33,9 +34,7 @@ class RecordReconnect : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    dir_ = fs::path(testing::TempDir()) /
-           ("record_reconnect_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("record_reconnect_");
     fs::create_directories(dir_);
   }
   void TearDown() override {

@@ -24,6 +24,7 @@
 #include "support/Prober.h"
 #include "support/ProgramRun.h"
 #include "support/ServedPages.h"
+#include "support/TestFolder.h"
 
 extern char** environ;
 
@@ -78,9 +79,7 @@ class Record : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    dir_ = fs::path(testing::TempDir()) /
-           ("record_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("record_test_");
     fs::create_directories(dir_);
   }
   void TearDown() override {

@@ -16,6 +16,7 @@
 #include "cli/RunCli.h"
 #include "support/LocalSite.h"
 #include "support/ServedPages.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -513,9 +514,7 @@ TEST_F(RunCliOnSite, PlayOptionsThatDoNotFitAreUsageErrors) {
 class StandInPlayer {
  public:
   StandInPlayer() {
-    dir_ = std::filesystem::path(testing::TempDir()) /
-           ("stand_in_player_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("stand_in_player_");
     std::filesystem::create_directories(dir_);
   }
   ~StandInPlayer() { std::filesystem::remove_all(dir_); }

@@ -18,6 +18,7 @@
 #include "cli/WatchCommand.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
+#include "support/TestFolder.h"
 
 extern char** environ;
 
@@ -43,9 +44,7 @@ class Watch : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    dir_ = fs::path(testing::TempDir()) /
-           ("watch_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("watch_");
     fs::create_directories(dir_);
     const char* config = std::getenv("XDG_CONFIG_HOME");
     savedConfig_ = config ? std::optional<std::string>(config) : std::nullopt;

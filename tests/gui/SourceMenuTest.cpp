@@ -16,6 +16,7 @@
 
 #include "WindowFixture.h"
 #include "gui/ReportView.h"
+#include "support/TestFolder.h"
 #include "text/CodePage.h"
 
 namespace quillane::test {
@@ -29,9 +30,7 @@ class SourceMenu : public ::testing::Test {
     settings.origin = "https://127.0.0.1:1";
     session_ = std::make_unique<WindowSession>(*window_, settings);
     window_->show();
-    dir_ = std::filesystem::path(testing::TempDir()) /
-           ("source_menu_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("source_menu_");
     std::filesystem::create_directories(dir_);
     path_ = qgetenv("PATH");
   }

@@ -119,7 +119,11 @@ TEST_F(WatchListWindowTest, ARoomIsAddedRecordedAndEndsWithItsBroadcast) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Cell(list, "wla", 3).isEmpty(); }, 10'000));
   EXPECT_TRUE(Cell(list, "wla", 3).startsWith(U("wla-"))) << Cell(list, "wla", 3).toStdString();
   ASSERT_TRUE(WaitForState(list, "wla", "等待开播")) << "the broadcast ended";
-  EXPECT_TRUE(Cell(list, "wla", 4).endsWith(U(" MB")));
+  // The size of what was recorded, a few hundred kB of the demo stream.
+  EXPECT_TRUE(QRegularExpression("^[1-9][0-9]* kB$|^[0-9]+\\.[0-9]{2} MB$")
+                  .match(Cell(list, "wla", 4))
+                  .hasMatch())
+      << Cell(list, "wla", 4).toStdString();
 
   // The file is in the videos folder, finished.
   fs::path file;

@@ -18,6 +18,7 @@
 #include "gui/ReportView.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
+#include "support/TestFolder.h"
 #include "text/CodePage.h"
 
 namespace quillane::test {
@@ -29,9 +30,7 @@ class WindowRecording : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    dir_ = fs::path(testing::TempDir()) /
-           ("window_recording_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("window_recording_");
     fs::create_directories(dir_);
     window_ = std::make_unique<MainWindow>();
     session_ = std::make_unique<WindowSession>(*window_, Settings());

@@ -18,6 +18,7 @@
 #include "support/RoomPages.h"
 #include "support/ServedPages.h"
 #include "support/SyntheticFlv.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -66,9 +67,7 @@ class RecorderTest : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    dir_ = fs::path(testing::TempDir()) /
-           ("recorder_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("recorder_");
     fs::create_directories(dir_);
   }
   void TearDown() override {

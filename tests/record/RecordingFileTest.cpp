@@ -11,6 +11,7 @@
 #include "record/FlvReader.h"
 #include "record/RecordingFile.h"
 #include "support/SyntheticFlv.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -25,9 +26,7 @@ std::string ReadAll(const fs::path& path) {
 class RecordingFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("recording_file_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("recording_file_");
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

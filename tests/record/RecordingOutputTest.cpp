@@ -15,6 +15,7 @@
 #include "record/FlvReader.h"
 #include "record/RecordingOutput.h"
 #include "support/SyntheticFlv.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -100,9 +101,7 @@ JoinedTag Config(std::uint8_t type, const std::string& data, std::int64_t time) 
 class RecordingOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("recording_output_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("recording_output_");
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

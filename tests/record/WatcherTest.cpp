@@ -16,6 +16,7 @@
 #include "support/Prober.h"
 #include "support/RoomPages.h"
 #include "support/SyntheticFlv.h"
+#include "support/TestFolder.h"
 
 namespace quillane {
 namespace {
@@ -37,9 +38,7 @@ class WatcherTest : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
-    dir_ = fs::path(testing::TempDir()) /
-           ("watcher_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("watcher_");
     fs::create_directories(dir_);
   }
   void TearDown() override {

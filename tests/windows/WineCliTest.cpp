@@ -24,6 +24,7 @@
 #include "support/LocalSite.h"
 #include "support/ProgramRun.h"
 #include "support/ServedPages.h"
+#include "support/TestFolder.h"
 
 extern char** environ;
 
@@ -106,9 +107,7 @@ class WineCli : public support::LocalSiteTest {
     // on stderr.
     setenv("WINEPREFIX", QUILLANE_WINE_PREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
-    dir_ = fs::path(testing::TempDir()) /
-           ("wine_cli_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = support::TestFolder("wine_cli_");
     fs::create_directories(dir_);
   }
   void TearDown() override {
