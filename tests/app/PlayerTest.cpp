@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "app/Player.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 namespace quillane {
 namespace {

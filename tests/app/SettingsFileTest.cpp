@@ -13,7 +13,7 @@
 #include "app/SettingsFile.h"
 #include "app/SiteOrigin.h"
 #include "app/StartOptions.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 #include "text/Literals.h"
 
 namespace quillane {

@@ -8,17 +8,12 @@
 #include <fstream>
 
 #include "app/WatchList.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 namespace quillane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class WatchListTest : public ::testing::Test {
  protected:
@@ -40,7 +35,8 @@ TEST_F(WatchListTest, WrittenWholeAndReadBack) {
   const WatchListFile read = ReadWatchList(path_);
   EXPECT_EQ(read.problem, "");
   EXPECT_EQ(read.rooms, rooms);
-  EXPECT_NE(ReadAll(path_).find("\"quality\": \"超清\""), std::string::npos) << "UTF-8 as it is";
+  EXPECT_NE(support::ReadWholeFile(path_).find("\"quality\": \"超清\""), std::string::npos)
+      << "UTF-8 as it is";
 }
 
 TEST_F(WatchListTest, AMissingFileIsAnEmptyList) {
@@ -67,7 +63,7 @@ TEST_F(WatchListTest, AFileThatIsNoListIsMovedAsideNeverOverwritten) {
         std::string::npos)
         << read.problem;
     EXPECT_FALSE(fs::exists(path_));
-    EXPECT_EQ(ReadAll(path_.string() + ".bad"), text) << "kept as it was";
+    EXPECT_EQ(support::ReadWholeFile(path_.string() + ".bad"), text) << "kept as it was";
   }
 }
 

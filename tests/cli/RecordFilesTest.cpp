@@ -19,7 +19,7 @@
 #include "record/FlvFormat.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 extern char** environ;
 
@@ -28,11 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::seconds;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The numbers of the strict array that follows the property `name` in AMF0 `data`.
 std::vector<double> StrictArray(std::string_view data, const std::string& name) {
@@ -109,7 +104,7 @@ class RecordFiles : public support::LocalSiteTest {
   // frame at 0 that the prober also reads as a key frame at 0.
   static void ExpectStandsAlone(const fs::path& file) {
     SCOPED_TRACE(file);
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = support::ReadWholeFile(file);
     const auto flv = demo::ReadFlv(bytes);
     ASSERT_TRUE(flv.has_value()) << "whole tags only";
     ASSERT_GE(flv->tags.size(), 4u);
@@ -140,7 +135,7 @@ class RecordFiles : public support::LocalSiteTest {
   // key frame tags, by time and by position.
   static void ExpectMetadataOfTheFile(const fs::path& file) {
     SCOPED_TRACE(file);
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = support::ReadWholeFile(file);
     const auto flv = demo::ReadFlv(bytes);
     ASSERT_TRUE(flv.has_value());
     const std::string_view metadata = flv->tags[0].data;

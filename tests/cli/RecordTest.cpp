@@ -24,7 +24,7 @@
 #include "support/Prober.h"
 #include "support/ProgramRun.h"
 #include "support/ServedPages.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 extern char** environ;
 
@@ -41,11 +41,6 @@ struct CliRun {
 
 using support::Probe;
 using support::ProbeFile;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The audio and video tags of a whole FLV file, per kind, each as its timestamp and its bytes
 // after the header: what a recording keeps of a stream (its metadata is the file's own).
@@ -156,7 +151,7 @@ TEST_F(Record, TheStreamsEndEndsTheRecordingWithItsWholeTags) {
   const fs::path file = dir_ / "short.flv";
   const CliRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(MediaTags(ReadFile(file)), MediaTags(whole_));
+  EXPECT_EQ(MediaTags(support::ReadWholeFile(file)), MediaTags(whole_));
 }
 
 TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
@@ -165,7 +160,8 @@ TEST_F(Record, ACutInTheMiddleKeepsTheWholeTagsAndSaysWhy) {
   const CliRun run = Cli({"record", "cut", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("quillane-cli: download failed: "), std::string::npos) << run.err;
-  EXPECT_EQ(MediaTags(ReadFile(file)), MediaTags(whole_)) << "the tag cut short is not written";
+  EXPECT_EQ(MediaTags(support::ReadWholeFile(file)), MediaTags(whole_))
+      << "the tag cut short is not written";
   const Probe probe = ProbeFile(file);
   EXPECT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
@@ -197,14 +193,15 @@ TEST_F(Record, AnExistingFileIsKeptWithoutForce) {
   std::ofstream(file) << "mine";
   const CliRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(file), "mine");
+  EXPECT_EQ(support::ReadWholeFile(file), "mine");
   EXPECT_TRUE(fs::exists(dir_ / "kept (2).flv")) << "the next free name";
   const CliRun again = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(fs::exists(dir_ / "kept (3).flv"));
   const CliRun forced = Cli({"record", "short", "-o", file.string(), "--force", "--no-retry"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(ReadFile(file), ReadFile(dir_ / "kept (2).flv")) << "replaced by the recording";
+  EXPECT_EQ(support::ReadWholeFile(file), support::ReadWholeFile(dir_ / "kept (2).flv"))
+      << "replaced by the recording";
   EXPECT_FALSE(fs::exists(dir_ / "kept (4).flv"));
 }
 

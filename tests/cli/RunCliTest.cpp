@@ -16,7 +16,7 @@
 #include "cli/RunCli.h"
 #include "support/LocalSite.h"
 #include "support/ServedPages.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 namespace quillane {
 namespace {

@@ -18,7 +18,7 @@
 #include "cli/WatchCommand.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 extern char** environ;
 
@@ -28,11 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct CliRun {
   int status;
@@ -87,7 +82,7 @@ TEST_F(Watch, TheSavedListIsChangedAndShown) {
   const CliRun missing = Cli({"watch", "--remove", "999"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "quillane-cli: \"999\" is not in the watch list\n");
-  EXPECT_NE(ReadFile(ListFile()).find("\"room\": \"100100\""), std::string::npos);
+  EXPECT_NE(support::ReadWholeFile(ListFile()).find("\"room\": \"100100\""), std::string::npos);
 }
 
 TEST_F(Watch, ABrokenListIsKeptAsideAndSaid) {
@@ -97,7 +92,7 @@ TEST_F(Watch, ABrokenListIsKeptAsideAndSaid) {
   EXPECT_EQ(listed.status, 0);
   EXPECT_NE(listed.err.find("is not a list of rooms; it was kept as"), std::string::npos)
       << listed.err;
-  EXPECT_EQ(ReadFile(ListFile().string() + ".bad"), "{\"rooms\": [");
+  EXPECT_EQ(support::ReadWholeFile(ListFile().string() + ".bad"), "{\"rooms\": [");
   const CliRun nothing = Cli({"watch"});
   EXPECT_EQ(nothing.status, 2);
   EXPECT_NE(nothing.err.find("nothing to watch"), std::string::npos) << nothing.err;
@@ -172,7 +167,7 @@ TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
   // Until the late room records and the ending room has ended, then a little more.
   const auto deadline = std::chrono::steady_clock::now() + seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string err = ReadFile(errFile);
+    const std::string err = support::ReadWholeFile(errFile);
     if (err.find("wlater recording") != std::string::npos &&
         err.find("wends ended (the room went offline); watching") != std::string::npos)
       break;
@@ -185,7 +180,7 @@ TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
-  const std::string err = ReadFile(errFile);
+  const std::string err = support::ReadWholeFile(errFile);
   for (const char* line :
        {"wlive watching", "wlive recording", "wlater watching", "wlater recording",
         "wends recording", "wends ended (the room went offline); watching", "wlive stopped"}) {

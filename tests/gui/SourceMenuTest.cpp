@@ -16,7 +16,7 @@
 
 #include "WindowFixture.h"
 #include "gui/ReportView.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 #include "text/CodePage.h"
 
 namespace quillane::test {

@@ -18,7 +18,7 @@
 #include "gui/ReportView.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 #include "text/CodePage.h"
 
 namespace quillane::test {

@@ -18,7 +18,7 @@
 #include "support/RoomPages.h"
 #include "support/ServedPages.h"
 #include "support/SyntheticFlv.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 namespace quillane {
 namespace {

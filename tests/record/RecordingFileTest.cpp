@@ -11,17 +11,12 @@
 #include "record/FlvReader.h"
 #include "record/RecordingFile.h"
 #include "support/SyntheticFlv.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 namespace quillane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class RecordingFileTest : public ::testing::Test {
  protected:
@@ -53,7 +48,7 @@ TEST_F(RecordingFileTest, WrittenAsPartThenRenamed) {
     ASSERT_TRUE(file.Finish()) << file.Error();
   }
   EXPECT_FALSE(fs::exists(dir_ / "show.flv.part"));
-  EXPECT_EQ(ReadAll(target), expected);
+  EXPECT_EQ(support::ReadWholeFile(target), expected);
 }
 
 TEST_F(RecordingFileTest, FinishingReplacesAFileOfTheName) {
@@ -62,7 +57,7 @@ TEST_F(RecordingFileTest, FinishingReplacesAFileOfTheName) {
   RecordingFile file(target);
   ASSERT_TRUE(file.Append(support::FlvHeader()));
   ASSERT_TRUE(file.Finish()) << file.Error();
-  EXPECT_EQ(ReadAll(target), support::FlvHeader());
+  EXPECT_EQ(support::ReadWholeFile(target), support::FlvHeader());
 }
 
 TEST_F(RecordingFileTest, OverwritesInPlaceOnDiskAndInTheBuffer) {
@@ -80,7 +75,7 @@ TEST_F(RecordingFileTest, OverwritesInPlaceOnDiskAndInTheBuffer) {
   expected.replace(2, 2, "XY");
   expected.replace(big.size() - 1, 2, "ZZ");
   expected.replace(big.size() + 298, 2, "WW");
-  EXPECT_EQ(ReadAll(target), expected);
+  EXPECT_EQ(support::ReadWholeFile(target), expected);
 }
 
 TEST_F(RecordingFileTest, AFolderThatIsNotThereIsNamed) {
@@ -143,7 +138,7 @@ TEST_F(RecordingFileTest, ARefusedWriteKeepsTheWholeTagsThatReachedTheDisk) {
       << file.Error();
   EXPECT_FALSE(file.AppendTag(9, 0, "x")) << "nothing more after a refusal";
   EXPECT_TRUE(file.Finish()) << "what reached the disk is kept under the name";
-  const std::string kept = ReadAll(target);
+  const std::string kept = support::ReadWholeFile(target);
   ASSERT_GT(kept.size(), support::FlvHeader().size());
   EXPECT_LE(kept.size(), 2'500'000u);
   EXPECT_EQ((kept.size() - support::FlvHeader().size()) % tag.size(), 0u) << "whole tags only";

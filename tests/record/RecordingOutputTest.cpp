@@ -15,7 +15,7 @@
 #include "record/FlvReader.h"
 #include "record/RecordingOutput.h"
 #include "support/SyntheticFlv.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 namespace quillane {
 namespace {

@@ -16,7 +16,7 @@
 #include "support/Prober.h"
 #include "support/RoomPages.h"
 #include "support/SyntheticFlv.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 namespace quillane {
 namespace {

@@ -24,7 +24,7 @@
 #include "support/LocalSite.h"
 #include "support/ProgramRun.h"
 #include "support/ServedPages.h"
-#include "support/TestFolder.h"
+#include "support/TestFiles.h"
 
 extern char** environ;
 
@@ -38,11 +38,6 @@ struct WineRun {
   std::string out;
   std::string err;
 };
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs `wine quillane-cli.exe ARGS...`, stdout on a pipe and stderr into a file.
 WineRun RunWineCli(const std::vector<std::string>& args, const fs::path& errFile) {
@@ -76,7 +71,7 @@ WineRun RunWineCli(const std::vector<std::string>& args, const fs::path& errFile
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   }
   close(ends[0]);
-  run.err = ReadWhole(errFile);
+  run.err = support::ReadWholeFile(errFile);
   return run;
 }
 
@@ -298,7 +293,7 @@ TEST_F(WineCliOwnStream, ARecordingEndsWithTheStream) {
   const fs::path file = dir_ / "short.flv";
   const WineRun run = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(MediaTags(ReadWhole(file)), MediaTags(served_));
+  EXPECT_EQ(MediaTags(support::ReadWholeFile(file)), MediaTags(served_));
 }
 
 // An existing file is kept (the recording takes the next free name) unless --force replaces it,
@@ -309,11 +304,12 @@ TEST_F(WineCliOwnStream, AnExistingFileIsKeptWithoutForceAndReplacedWithIt) {
   std::ofstream(file) << "an earlier recording";
   const WineRun kept = Cli({"record", "short", "-o", file.string(), "--no-retry"});
   EXPECT_EQ(kept.status, 0) << kept.err;
-  EXPECT_EQ(ReadWhole(file), "an earlier recording");
+  EXPECT_EQ(support::ReadWholeFile(file), "an earlier recording");
   EXPECT_TRUE(fs::exists(dir_ / "节目 (2).flv")) << "the next free name";
   const WineRun forced = Cli({"record", "short", "-o", file.string(), "--force", "--no-retry"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(MediaTags(ReadWhole(file)), MediaTags(served_)) << "replaced by the recording";
+  EXPECT_EQ(MediaTags(support::ReadWholeFile(file)), MediaTags(served_))
+      << "replaced by the recording";
   EXPECT_FALSE(fs::exists(dir_ / "节目 (3).flv"));
 }
 
