@@ -11,11 +11,15 @@ if [ -z "$format" ]; then
   echo "check-format: no clang-format; scripts/install-deps.sh installs it" >&2
   exit 1
 fi
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' \
+# A checkout that belongs to another user (a clone made as root for a build) is still read.
+git=(git -c safe.directory="$PWD")
+if "${git[@]}" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <("${git[@]}" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' \
     ':!:src/text/Cp936Table.cpp')
 else
-  mapfile -t files < <(find . -name '*.cpp' -o -name '*.h' | sort)
+  # Outside git: the sources, not what a build generated.
+  mapfile -t files < <(find . \( -path './build*' -o -path './.*' \) -prune -o \
+    \( -name '*.cpp' -o -name '*.h' \) -print | grep -v '^./src/text/Cp936Table.cpp$' | sort)
 fi
 if [ ${#files[@]} -eq 0 ]; then
   echo "check-format: no source file in $dir" >&2

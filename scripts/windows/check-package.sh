@@ -8,6 +8,8 @@
 # BUILD/check); the uninstaller removes what was installed. Wine's Schannel checks nothing
 # without a CA file, so every run names one.
 set -euo pipefail
+# Wine passes names and arguments to Windows by the locale's character set: UTF-8 for Chinese ones.
+export LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 version=$(sed -nE 's/^project\(Quillane VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
