@@ -102,6 +102,9 @@ class WineCli : public support::LocalSiteTest {
     // on stderr.
     setenv("WINEPREFIX", QUILLANE_WINE_PREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
+    // Wine hands names and arguments to Windows by the locale's character set: a Chinese one
+    // needs UTF-8, which a fresh system does not set.
+    setenv("LC_ALL", "C.UTF-8", 1);
     dir_ = support::TestFolder("wine_cli_");
     fs::create_directories(dir_);
   }
