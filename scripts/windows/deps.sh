@@ -41,12 +41,12 @@ EOF
 
 # The newest version of a source package, or the pinned one.
 source_version() {
-  local spec=$1
-  if [[ $spec == *=* ]]; then
-    echo "${spec#*=}"
+  local wanted=$1
+  if [[ $wanted == *=* ]]; then
+    echo "${wanted#*=}"
     return
   fi
-  APT_CONFIG=$apt_config apt-cache showsrc "$spec" | awk '/^Version:/ {print $2}' | sort -V | tail -n 1
+  APT_CONFIG=$apt_config apt-cache showsrc "$wanted" | awk '/^Version:/ {print $2}' | sort -V | tail -n 1
 }
 
 # Downloads and unpacks a source package (with Debian's patches applied); prints its folder.
@@ -101,10 +101,10 @@ recipe_qt() {
 
 # Builds one library unless its prefix is in the cache; prints NAME PREFIX.
 build() {
-  local name=$1 package=$2 spec=$3
+  local name=$1 package=$2 wanted=$3
   local version key prefix
-  version=$(source_version "$spec")
-  [[ -n $version ]] || { say "no source package $spec"; exit 1; }
+  version=$(source_version "$wanted")
+  [[ -n $version ]] || { say "no source package $wanted"; exit 1; }
   key=$({ declare -f "recipe_$name"; cat "$toolchain"; } | sha256sum | cut -c1-12)
   prefix=$cache/$name-$version-$key
   if [[ ! -f $prefix/.complete ]]; then
