@@ -104,7 +104,7 @@ int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
 
   OutputPlan plan;
   plan.nameTemplate = command.output;
-  plan.room = command.room.empty() ? GbkToUtf8(RoomToAsk({})) : command.room;
+  plan.room = GbkToUtf8(result.room);  // the room asked for: the default one for none
   plan.quality = GbkToUtf8(chosen->quality);
   plan.replace = command.force;
   plan.segmentTime = command.segmentTime;
