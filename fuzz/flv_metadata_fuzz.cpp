@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file's own names are not taken from the stream; everything else comes back as it went.
   std::size_t kept = 0;
   for (const quillane::amf0::Property& property : *properties) {
-    if (property.name == "duration" || property.name == "filesize") continue;
+    if (property.name == "duration" || property.name == "filesize" || property.name == "keyframes")
+      continue;
     Check(kept < reread->size() && (*reread)[kept].name == property.name);
     // NaN is the one value unequal to itself: compare what was written instead.
     const auto* number = std::get_if<double>(&property.value);
