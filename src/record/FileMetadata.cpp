@@ -22,6 +22,17 @@ std::vector<KeyFrameEntry> Thinned(const std::vector<KeyFrameEntry>& all, std::s
 
 }  // namespace
 
+void KeyFrameSampler::Add(const KeyFrameEntry& entry) {
+  if (seen_++ % stride_ != 0) return;
+  held_.push_back(entry);
+  if (held_.size() < 2 * std::max<std::size_t>(room_, 1)) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < held_.size(); i += 2)
+    held_[kept++] = held_[i];
+  held_.resize(kept);
+  stride_ *= 2;
+}
+
 FileMetadata::FileMetadata(std::vector<amf0::Property> streamFields, std::size_t keyFrameRoom)
     : keyFrameRoom_(keyFrameRoom) {
   for (amf0::Property& field : streamFields) {

@@ -20,6 +20,23 @@ struct KeyFrameEntry {
   std::uint64_t position = 0;  // the byte offset of the key frame's tag in the file
 };
 
+// The key frames of a file as it is written, for its metadata: every one until twice `room` are
+// held, then every second one of those and of those to come, and so on. What is held stays evenly
+// spread, with the first, and bounded however long the file runs (a stream of nothing but tiny
+// key frames would otherwise hold as much as it writes).
+class KeyFrameSampler {
+ public:
+  explicit KeyFrameSampler(std::size_t room) : room_(room) {}
+  void Add(const KeyFrameEntry& entry);
+  const std::vector<KeyFrameEntry>& Held() const { return held_; }
+
+ private:
+  std::size_t room_;
+  std::vector<KeyFrameEntry> held_;  // every stride_-th key frame
+  std::uint64_t seen_ = 0;
+  std::uint64_t stride_ = 1;
+};
+
 class FileMetadata {
  public:
   // `streamFields`: what the stream's own metadata says (its duration and size are dropped);

@@ -33,6 +33,12 @@ std::size_t KeyFrameRoom(const OutputPlan& plan) {
   return 1000;
 }
 
+// FLV holds a tag's time in 32 bits, which players read as signed: a file's time stays below
+// 2^31 ms (24.8 days). An hour before that a new file begins at the next key frame; at the limit
+// itself, at the next frame whatever it is.
+constexpr std::int64_t kFileTimeLimit = (std::int64_t{1} << 31) - 1;
+constexpr std::int64_t kFileTimeCutFrom = kFileTimeLimit - 3'600'000;
+
 }  // namespace
 
 RecordingOutput::RecordingOutput(OutputPlan plan)
@@ -59,7 +65,9 @@ std::uint64_t RecordingOutput::Bytes() const {
 bool RecordingOutput::OpenNext() {
   ++part_;
   NameFields fields{plan_.room, plan_.quality, platform::LocalTime(std::time(nullptr)), part_};
-  const bool segmented = plan_.segmentTime || plan_.segmentSize;
+  // A file after the first is numbered even without segments (its time ran out), so that it can
+  // never replace the first.
+  const bool segmented = plan_.segmentTime || plan_.segmentSize || part_ > 1;
   std::filesystem::path path =
       platform::PathFromUtf8(ExpandNameTemplate(plan_.nameTemplate, fields, segmented));
   if (path.has_parent_path()) {
@@ -69,7 +77,7 @@ bool RecordingOutput::OpenNext() {
   if (!plan_.replace) path = FreeName(path);
   file_ = std::make_unique<RecordingFile>(path);
   contentStarted_ = false;
-  keyFrames_.clear();
+  keyFrames_ = KeyFrameSampler(keyFrameRoom_);
   framesInFile_ = 0;
   cutPending_ = false;
   lastMediaTime_ = 0;
@@ -98,11 +106,12 @@ bool RecordingOutput::StartContent(std::int64_t time) {
 }
 
 bool RecordingOutput::Put(std::uint8_t type, std::int64_t time, std::string_view data) {
-  return file_->AppendTag(type, std::max<std::int64_t>(0, time - base_), data);
+  return file_->AppendTag(type, std::clamp<std::int64_t>(time - base_, 0, kFileTimeLimit), data);
 }
 
 bool RecordingOutput::LimitReached(std::int64_t time) const {
-  return (plan_.segmentTime && time - base_ >= plan_.segmentTime->count()) ||
+  return time - base_ >= kFileTimeCutFrom ||
+         (plan_.segmentTime && time - base_ >= plan_.segmentTime->count()) ||
          (plan_.segmentSize && file_->Size() >= *plan_.segmentSize);
 }
 
@@ -126,10 +135,15 @@ bool RecordingOutput::WriteTag(const JoinedTag& tag) {
   if (tag.sequenceHeader) {
     (tag.type == kAudio ? audioConfig_ : videoConfig_).assign(tag.data);
     // A new configuration after frames (the resolution or the codec changed) begins a segment;
-    // a single file carries it in its place, and a player reconfigures there.
+    // a single file carries it in its place, and a player reconfigures there. A new video
+    // configuration is followed by a key frame, so the segment begins with it; a new audio one
+    // is carried in place until the next key frame begins the segment.
     const bool segmented = plan_.segmentTime || plan_.segmentSize;
-    if (segmented && contentStarted_ && framesInFile_ > 0) return Cut(tag.time);
     if (!contentStarted_) return StartContent(tag.time);
+    if (segmented && framesInFile_ > 0) {
+      if (tag.type == kVideo) return Cut(tag.time);
+      cutPending_ = true;
+    }
     return Put(tag.type, tag.time, tag.data);
   }
   if (!contentStarted_) {
@@ -137,7 +151,10 @@ bool RecordingOutput::WriteTag(const JoinedTag& tag) {
   } else if (media && framesInFile_ > 0) {
     if (LimitReached(tag.time)) cutPending_ = true;
     const bool cutHere = tag.type == kVideo ? tag.keyFrame : !hasVideo_;
-    if (cutPending_ && cutHere && !Cut(tag.time)) return false;
+    const bool outOfTime = tag.time - base_ >= kFileTimeLimit;
+    if ((cutPending_ && cutHere) || outOfTime) {
+      if (!Cut(tag.time)) return false;
+    }
   }
   // The file's time starts at its first frame: a key frame, where a segment begins.
   if (media && framesInFile_ == 0) base_ = tag.time;
@@ -146,7 +163,7 @@ bool RecordingOutput::WriteTag(const JoinedTag& tag) {
   if (!media) return true;
   const std::int64_t time = std::max<std::int64_t>(0, tag.time - base_);
   if (tag.type == kVideo) {
-    if (tag.keyFrame) keyFrames_.push_back({static_cast<double>(time) / 1000.0, position});
+    if (tag.keyFrame) keyFrames_.Add({static_cast<double>(time) / 1000.0, position});
     if (lastVideoTime_ >= 0 && time > lastVideoTime_) lastVideoStep_ = time - lastVideoTime_;
     lastVideoTime_ = time;
   }
@@ -157,35 +174,32 @@ bool RecordingOutput::WriteTag(const JoinedTag& tag) {
 }
 
 // Fills in the metadata and finishes the file under its name; a file without frames is removed.
+// Either way the file is done with: a failure is told once, by the first reason.
 bool RecordingOutput::CloseCurrent() {
-  if (!file_) return true;
+  if (!file_) return error_.empty();
   if (framesInFile_ == 0) {
-    if (error_.empty()) error_ = file_->Error();
-    file_->Discard();
+    Discard();
     return error_.empty();
   }
   // The length runs to the end of the last frame: one video frame past its time.
   const std::int64_t lastFrame = lastVideoStep_ > 0 ? lastVideoStep_ : 0;
   const double duration = static_cast<double>(lastMediaTime_ + lastFrame) / 1000.0;
   if (file_->Good()) {
-    file_->Overwrite(kMetadataAt, metadata_->Closing(duration, file_->Size(), keyFrames_));
+    file_->Overwrite(kMetadataAt, metadata_->Closing(duration, file_->Size(), keyFrames_.Held()));
   }
-  const bool good = file_->Good();
-  const bool finished = file_->Finish();
-  if (finished) {
+  // Finishing writes out the last buffered second and syncs it: a failure there is a failed
+  // write too.
+  if (file_->Finish()) {
     finished_.push_back(file_->Target());
     finishedBytes_ += file_->Size();
   }
-  if (!finished || !good) {
-    error_ = file_->Error();
-    return false;
-  }
-  return true;
+  if (error_.empty()) error_ = file_->Error();
+  file_.reset();
+  return error_.empty();
 }
 
 bool RecordingOutput::Finish() {
   CloseCurrent();
-  file_.reset();
   return !finished_.empty();
 }
 

@@ -99,7 +99,7 @@ class RecordingOutput {
   std::int64_t lastMediaTime_ = 0;
   std::int64_t lastVideoStep_ = 0;
   std::int64_t lastVideoTime_ = -1;
-  std::vector<KeyFrameEntry> keyFrames_;
+  KeyFrameSampler keyFrames_{0};
   std::uint64_t framesInFile_ = 0;
   bool cutPending_ = false;
   std::uint64_t framesWritten_ = 0;

@@ -1,5 +1,6 @@
 // A recording's own metadata: AMF0 read and written, the stream's fields kept, the same size
-// when it opens and when it closes, and the key frames thinned out evenly past its room.
+// when it opens and when it closes, and the key frames thinned out evenly past its room, both
+// while the file is written and when it closes.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,31 @@ TEST(FileMetadata, OpensAndClosesAtTheSameSize) {
   amf0::PutStrictArray(positions, {100, 300, 500, 700});
   EXPECT_NE(closing.find(times), std::string::npos);
   EXPECT_NE(closing.find(positions), std::string::npos);
+}
+
+TEST(KeyFrameSampler, HoldsABoundedEvenlySpreadShareOfAnyNumberOfKeyFrames) {
+  const struct {
+    std::size_t room;
+    std::uint64_t added;
+  } cases[] = {{4, 3}, {4, 8}, {100, 250}, {100, 1'000'000}, {1000, 3'000'000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "room " << c.room << ", " << c.added << " added");
+    KeyFrameSampler sampler(c.room);
+    for (std::uint64_t i = 0; i < c.added; ++i)
+      sampler.Add({static_cast<double>(i), i * 100});
+    const std::vector<KeyFrameEntry>& held = sampler.Held();
+    ASSERT_FALSE(held.empty());
+    EXPECT_LT(held.size(), 2 * c.room);
+    EXPECT_GE(held.size(), std::min<std::uint64_t>(c.added, c.room)) << "never fewer than fit";
+    EXPECT_EQ(held[0].time, 0.0) << "the first is kept";
+    // The same distance between every pair held, and the last within one of the end.
+    const double step = held.size() > 1 ? held[1].time - held[0].time : 1.0;
+    for (std::size_t i = 1; i < held.size(); ++i) {
+      ASSERT_EQ(held[i].time - held[i - 1].time, step) << i;
+      ASSERT_EQ(held[i].position, static_cast<std::uint64_t>(held[i].time) * 100) << i;
+    }
+    EXPECT_GT(held.back().time + step, static_cast<double>(c.added - 1));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A recording's file on disk: NAME.part until it is finished, whole tags only, overwritten in
-// place where asked, and kept up to its last whole tag when the disk refuses a write.
+// place where asked, and kept up to its last whole tag when the disk refuses a write, also the
+// write of the last buffered second as a file closes.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 
 #include "record/FlvReader.h"
 #include "record/RecordingFile.h"
+#include "record/RecordingOutput.h"
 #include "support/SyntheticFlv.h"
 #include "support/TestFiles.h"
 
@@ -147,6 +149,47 @@ TEST_F(RecordingFileTest, ARefusedWriteKeepsTheWholeTagsThatReachedTheDisk) {
                    [&](const FlvTag&) { return ++tags > 0; });
   EXPECT_TRUE(reader.Feed(kept));
   EXPECT_EQ(reader.Pending(), 0u);
+}
+
+// What is still buffered goes out as a file closes, at the end of a recording or of a segment:
+// a refusal then is a failed write like any other, never a finished recording.
+TEST_F(RecordingFileTest, ARefusedWriteAsAFileClosesIsAFailure) {
+  const struct {
+    const char* name;
+    std::optional<std::uint64_t> segmentSize;
+  } cases[] = {{"the end of the recording", std::nullopt}, {"a segment's end", 100'000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputPlan plan;
+    plan.nameTemplate = (dir_ / "closing.flv").string();
+    plan.replace = true;
+    plan.segmentSize = c.segmentSize;
+    RecordingOutput output(plan);
+    ASSERT_TRUE(output.Good()) << output.Error();
+    auto video = [&](std::int64_t time, bool key) {
+      JoinedTag tag;
+      tag.type = 9;
+      tag.time = time;
+      const std::string data = support::AvcFrame(key, std::string(2000, 'f'));
+      tag.data = data;
+      tag.keyFrame = key;
+      return output.WriteTag(tag);
+    };
+    {
+      // 150 kB of frames, less than the buffer holds and within its second, on a disk that takes
+      // 50 kB.
+      const FileSizeLimit limit(50'000);
+      for (int i = 0; i < 75; ++i)
+        video(i * 40, i % 25 == 0);
+      output.Finish();
+    }
+    EXPECT_FALSE(output.Good());
+    EXPECT_NE(output.Error().find("cannot write \"" + (dir_ / "closing").string()),
+              std::string::npos)
+        << output.Error();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fstream>
@@ -117,11 +118,12 @@ class RecordingOutputTest : public ::testing::Test {
     return plan;
   }
 
-  // Video every 40 ms from `from` to `to`, a key frame each `keyEvery` frames, and audio 10 ms
-  // after each video frame; with `video` false, audio alone every 40 ms.
+  // Video every 40 ms from `from` to `to`, a key frame each `keyEvery` frames counted from
+  // `firstIndex`, and audio 10 ms after each video frame; with `video` false, audio alone every
+  // 40 ms.
   static void Frames(RecordingOutput& output, std::int64_t from, std::int64_t to, int keyEvery,
-                     bool video = true) {
-    int index = 0;
+                     bool video = true, int firstIndex = 0) {
+    int index = firstIndex;
     for (std::int64_t time = from; time < to; time += 40, ++index) {
       if (video) {
         const bool key = index % keyEvery == 0;
@@ -253,6 +255,82 @@ TEST_F(RecordingOutputTest, AChangedConfigurationBeginsASegment) {
   output.Finish();
   ASSERT_EQ(output.FinishedFiles().size(), 2u);
   ExpectStandsAlone(ReadBack(output.FinishedFiles()[1]), "1280");
+}
+
+TEST_F(RecordingOutputTest, ANewAudioConfigurationBeginsASegmentAtTheNextKeyFrame) {
+  RecordingOutput output(Plan(std::chrono::milliseconds(60'000)));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  Frames(output, 0, 1000, 10);  // key frames every 400 ms: the next one is at 1200
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x11\x90"), 1000)));
+  Frames(output, 1000, 2000, 10, true, 5);
+  output.Finish();
+  ASSERT_EQ(output.FinishedFiles().size(), 2u);
+  const RecordedFile first = ReadBack(output.FinishedFiles()[0]);
+  const RecordedFile second = ReadBack(output.FinishedFiles()[1]);
+  // The first file carries the new configuration where it came, ahead of the audio that needs it.
+  const auto changed = std::find_if(first.tags.begin() + 3, first.tags.end(), [](const FileTag& t) {
+    return t.data == support::AacSequenceHeader("\x11\x90");
+  });
+  ASSERT_NE(changed, first.tags.end());
+  EXPECT_EQ(changed->timestamp, 1000u);
+  // The second begins at the key frame with the configurations of that moment.
+  ASSERT_GE(second.tags.size(), 4u);
+  EXPECT_EQ(second.tags[1].data, support::AacSequenceHeader("\x11\x90"));
+  EXPECT_EQ(second.tags[2].data, support::AvcSequenceHeader("640"));
+  EXPECT_EQ(second.tags[3].type, 9);
+  EXPECT_TRUE(flv::IsVideoKeyFrame(second.tags[3].data));
+  EXPECT_EQ(second.tags[3].timestamp, 0u);
+  ExpectMetadataMatches(second);
+}
+
+// FLV keeps a tag's time in 32 bits that players read as signed: a file ends before its time
+// passes 2^31 ms (24.8 days), at a key frame in its last hour or, failing one, at the limit. The
+// next file is numbered, so it never replaces the first even when names may be replaced.
+TEST_F(RecordingOutputTest, AFileEndsBeforeItsTimeOutgrowsTheFormat) {
+  constexpr std::int64_t kLimit = (std::int64_t{1} << 31) - 1;
+  OutputPlan plan = Plan(std::nullopt);
+  plan.replace = true;
+  RecordingOutput output(plan);
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  auto video = [&](std::int64_t time, bool key) {
+    JoinedTag tag;
+    tag.type = 9;
+    tag.time = time;
+    const std::string data = support::AvcFrame(key, "v");
+    tag.data = data;
+    tag.keyFrame = key;
+    return output.WriteTag(tag);
+  };
+  ASSERT_TRUE(video(0, true));
+  ASSERT_TRUE(video(kLimit - 7'200'000, false));
+  ASSERT_TRUE(video(kLimit - 1'800'000, false));
+  ASSERT_TRUE(video(kLimit - 1'000'000, true));  // the second file begins here
+  // No key frame comes: the third begins where the second's time would pass the limit.
+  for (std::int64_t time = kLimit - 1'000'000 + 3'600'000; time < kLimit + 3'000'000'000;
+       time += 3'600'000) {
+    ASSERT_TRUE(video(time, false));
+  }
+  output.Finish();
+  const std::vector<fs::path> expected = {dir_ / "100100.flv", dir_ / "100100-002.flv",
+                                          dir_ / "100100-003.flv"};
+  ASSERT_EQ(output.FinishedFiles(), expected);
+  for (const fs::path& path : expected) {
+    SCOPED_TRACE(path);
+    const RecordedFile file = ReadBack(path);
+    std::uint32_t last = 0;
+    for (const FileTag& tag : file.tags) {
+      EXPECT_GE(tag.timestamp, last) << "never back";
+      EXPECT_LE(tag.timestamp, static_cast<std::uint32_t>(kLimit));
+      last = tag.timestamp;
+    }
+  }
+  EXPECT_EQ(ReadBack(expected[0]).tags.back().timestamp,
+            static_cast<std::uint32_t>(kLimit - 1'800'000));
+  const RecordedFile second = ReadBack(expected[1]);
+  ASSERT_GE(second.tags.size(), 3u);
+  EXPECT_TRUE(flv::IsVideoKeyFrame(second.tags[2].data));
+  EXPECT_EQ(second.tags[2].timestamp, 0u);
 }
 
 TEST_F(RecordingOutputTest, AudioAloneIsCutAtTheNextTag) {
