@@ -97,17 +97,17 @@ void WindowWatcher::Changed() {
   if (changed_) changed_();
 }
 
+// A room already listed keeps its quality (the window adds by number alone) and its recording;
+// one that was stopped is watched again.
 void WindowWatcher::Add(const WatchEntry& entry) {
   if (entry.room.empty()) return;
-  if (WatchedRoomView* room = Find(entry.room)) {
-    if (room->entry.quality != entry.quality) StopWatching(entry.room);
-    room->entry = entry;
-    room->state = WatchState::Waiting;
-  } else {
+  WatchedRoomView* room = Find(entry.room);
+  if (room == nullptr) {
     rooms_.push_back(ViewOf(entry));
+    room = &rooms_.back();
+    Save();
   }
-  Save();
-  watcher_->Watch(entry);
+  if (watcher_->Watch(room->entry)) room->state = WatchState::Waiting;
   Changed();
 }
 

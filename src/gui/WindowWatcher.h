@@ -37,8 +37,8 @@ class WindowWatcher : public QObject {
   // What went wrong with the saved list (it could not be read or written); empty when nothing.
   const std::string& Problem() const { return problem_; }
 
-  // Adds the room to the list (its quality replaced when it is there) and watches it; a stopped
-  // room is watched again.
+  // Adds the room to the list and watches it. A room already there keeps its quality and, while
+  // it records, its recording; a stopped one is watched again.
   void Add(const WatchEntry& entry);
   // Ends the room's recording cleanly and stops watching it; it stays listed, stopped.
   void Stop(const std::string& room);

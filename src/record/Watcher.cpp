@@ -198,7 +198,9 @@ bool Watcher::Watch(const WatchEntry& entry) {
   const std::lock_guard lock(mutex_);
   auto& slot = rooms_[entry.room];
   if (slot) return false;
-  slot = std::make_unique<RoomWatch>(plan_, reports_, entry, kFirstLookupsApart * started_++);
+  // A moment apart per room watched now, so that rooms started together are not asked at once.
+  const auto others = static_cast<int>(rooms_.size() - 1);
+  slot = std::make_unique<RoomWatch>(plan_, reports_, entry, kFirstLookupsApart * others);
   return true;
 }
 

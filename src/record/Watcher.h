@@ -95,7 +95,6 @@ class Watcher {
   Reports reports_;
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<RoomWatch>> rooms_;
-  int started_ = 0;  // rooms started so far: their first lookups go a moment apart
 };
 
 }  // namespace quillane

@@ -1,7 +1,7 @@
 // 录制列表 against the local site: opened from the strip under 源地址, a room added by number and
 // from 主播列表's menu, its states as the watcher reports them (录制中, then 等待开播 when the
-// room goes offline), 停止 and 删除, the saved list they change, and closing the main window
-// while a watched room records.
+// room goes offline), 停止 and 删除, the saved list they change, a room added again while it
+// records, and closing the main window while a watched room records.
 
 #include <unistd.h>
 
@@ -197,6 +197,11 @@ TEST_F(WatchListWindowTest, ClosingWhileAWatchedRoomRecordsAsksAndFinishesIt) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return session_->Watcher().Rooms()[0].progress.bytes > 0; }, 10'000));
   const fs::path file = session_->Watcher().Rooms()[0].file;
+  // Added again while it records: the same recording goes on, and closing still asks.
+  Add(list, "wld");
+  EXPECT_EQ(Rows(list)->rowCount(), 1);
+  EXPECT_EQ(Cell(list, "wld", 2), U("录制中"));
+  EXPECT_EQ(session_->Watcher().Rooms()[0].file, file);
   EXPECT_TRUE(window_->close());
   EXPECT_EQ(questions_, 1);
   EXPECT_FALSE(session_->Watcher().Recording());
