@@ -6,6 +6,7 @@ namespace quillane {
 
 void Timeline::BeginConnection() {
   if (originSet_) firstConnection_ = false;
+  connectionOffsetSet_ = false;
   for (TrackTime& track : tracks_) {
     if (track.started) track.breakNext = true;
   }
@@ -19,6 +20,15 @@ std::int64_t Timeline::FrameDuration(Track track) const {
   for (std::size_t i = 0; i < count; ++i)
     sum += time.steps[i];
   return std::max<std::int64_t>(1, sum / static_cast<std::int64_t>(count));
+}
+
+std::int64_t Timeline::ResumeTime() const {
+  std::int64_t resume = 0;
+  for (const Track track : {Track::Audio, Track::Video}) {
+    const TrackTime& time = tracks_[static_cast<std::size_t>(track)];
+    if (time.started) resume = std::max(resume, time.lastOut + FrameDuration(track));
+  }
+  return resume;
 }
 
 std::int64_t Timeline::ConfigurationTime(Track track) const {
@@ -52,7 +62,18 @@ std::int64_t Timeline::Place(Track track, std::uint32_t timestamp) {
     }
   } else {
     const std::int64_t step = in - time.lastIn;
-    if (time.breakNext || step < 0 || step > kMaxStep) {
+    if (time.breakNext && media) {
+      if (!connectionOffsetSet_) {
+        connectionOffsetSet_ = true;
+        connectionOffset_ = ResumeTime() - in;
+      }
+      out = in + connectionOffset_;
+      // A track far from the others on the new connection continues on its own.
+      if (out < time.lastOut - kMaxSkew || out > time.lastOut + kMaxStep) {
+        out = time.lastOut + FrameDuration(track);
+      }
+      time.offset = out - in;
+    } else if (time.breakNext || step < 0 || step > kMaxStep) {
       out = time.lastOut + FrameDuration(track);
       time.offset = out - in;
     } else {

@@ -2,10 +2,14 @@
 
 // One time line for a recording made of many connections. A live stream's timestamps start
 // wherever the server likes, start again at 0 on a new connection, or jump; a player wants a
-// file whose time starts at 0 and runs on. Each track keeps its own time: where a track's time
-// breaks (its first tag on a new connection, a step backwards, a step forwards of more than
-// kMaxStep), its next tag is placed one frame after the last one written, and the tags after it
-// keep their distances. Per track, the times handed out never go backwards.
+// file whose time starts at 0 and runs on. A new connection continues the file once for all its
+// tracks: its first audio or video tag is placed one frame after the latest track's last tag, and
+// the connection's other tracks share that offset, so that audio and video stay in step as the
+// new connection has them (continuing each track on its own would shift one against the other
+// by however far apart they were when the old connection broke, more with every reconnection).
+// Within a connection, where a track's time breaks (a step backwards, a step forwards of more
+// than kMaxStep), its next tag is placed one frame after its last one. The tags after a break
+// keep their distances, and per track the times handed out never go backwards.
 
 #include <array>
 #include <chrono>
@@ -19,6 +23,10 @@ class Timeline {
  public:
   // A forward step longer than this is a break, not a pause.
   static constexpr std::int64_t kMaxStep = 10'000;
+  // How far before its own last tag a new connection may place a track to keep it in step with
+  // the others (its tags are held at its last time meanwhile); further, or more than kMaxStep
+  // after, and the track continues on its own.
+  static constexpr std::int64_t kMaxSkew = 1'000;
   // One frame when a track's frame duration is not known yet.
   static constexpr std::int64_t kDefaultFrame = 40;
 
@@ -55,6 +63,8 @@ class Timeline {
   };
 
   TrackTime& Of(Track track) { return tracks_[static_cast<std::size_t>(track)]; }
+  // Where the file continues after a new connection: one frame past the latest track.
+  std::int64_t ResumeTime() const;
 
   std::array<TrackTime, 3> tracks_{};
   // Until the first audio or video tag, the file's time has no origin: that tag is placed at 0,
@@ -62,6 +72,9 @@ class Timeline {
   bool originSet_ = false;
   std::int64_t originOffset_ = 0;
   bool firstConnection_ = true;
+  // The offset the current connection's audio and video share, once its first of them is placed.
+  bool connectionOffsetSet_ = false;
+  std::int64_t connectionOffset_ = 0;
   std::int64_t mediaTime_ = 0;
 };
 

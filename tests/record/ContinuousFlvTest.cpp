@@ -89,9 +89,10 @@ TEST(ContinuousFlv, ALaterConnectionAddsOnlyItsFrames) {
   ASSERT_EQ(w.types.size(), first + 4) << "no header, script data or repeated configuration";
   EXPECT_EQ(w.data[first], support::AvcFrame(true, "b0"));
   EXPECT_EQ(w.data[first + 1], support::AacFrame("b0"));
-  // Video was at 80, audio at 85: each goes on one of its own frames later.
+  // Video was at 80, audio at 85: the file goes on one frame after the later of them, the new
+  // connection's audio 5 ms after its video, as it was sent.
   EXPECT_EQ(std::vector<std::int64_t>(w.times.begin() + first, w.times.end()),
-            (std::vector<std::int64_t>{120, 125, 160, 165}));
+            (std::vector<std::int64_t>{125, 130, 165, 170}));
 }
 
 TEST(ContinuousFlv, AChangedConfigurationIsWrittenBeforeTheFramesItConfigures) {
@@ -117,7 +118,7 @@ TEST(ContinuousFlv, AConnectionThatBrokeBeforeItsFramesChangesNothing) {
   joiner.Connect(Connection(0, "640x360", 1, "b"));
   const Written& w = joiner.written_;
   ASSERT_EQ(w.types.size(), first + 2) << "no script data from either later connection";
-  EXPECT_EQ(w.times[first], 80);
+  EXPECT_EQ(w.times[first], 85) << "one frame after the first connection's last audio, at 45";
 }
 
 TEST(ContinuousFlv, AStreamThatIsNotFlvIsRefused) {

@@ -180,7 +180,9 @@ TEST_F(RecorderTest, ABrokenStreamGoesOnInOneFileUntilTheRoomGoesOffline) {
   }
   ASSERT_EQ(videoFrames.size(), 15u);
   EXPECT_EQ(videoFrames[5], support::AvcFrame(true, "c2f0")) << "in the order they arrived";
-  EXPECT_EQ(lastVideo, 14u * 40) << "each connection one frame after the last";
+  // Each connection goes on one frame after the later track of the last: its audio, 10 ms after
+  // its video.
+  EXPECT_EQ(lastVideo, 14u * 40 + 2 * 10);
 
   const auto resumed = EventsOf<StreamResumed>();
   ASSERT_EQ(resumed.size(), 2u);

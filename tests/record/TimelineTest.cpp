@@ -1,6 +1,7 @@
-// One time line across connections: the file starts at 0, a new connection or a jump continues
-// each track one frame after its last tag, the tags after it keep their distances, and per track
-// the file's time never goes backwards.
+// One time line across connections: the file starts at 0, a new connection continues one frame
+// after the latest track with its tracks in step, a jump continues its track one frame after its
+// last tag, the tags after either keep their distances, and per track the file's time never goes
+// backwards.
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,18 @@ TEST(Timeline, PlacesEveryTag) {
       {"the frame is the average of the last steps",
        {Tag(V, 0, 0), Tag(V, 30, 30), Tag(V, 60, 60), Tag(V, 120, 120), Connect(), Tag(V, 7, 160)}},
       {"40 ms when the track's frame is not known", {Tag(V, 500, 0), Connect(), Tag(V, 0, 40)}},
-      {"each track continues from its own last tag",
+      {"a new connection's tracks share one offset, one frame past the latest track",
        {Tag(V, 0, 0), Tag(A, 0, 0), Tag(A, 23, 23), Tag(V, 40, 40), Tag(A, 46, 46), Connect(),
-        Tag(A, 3, 69), Tag(V, 0, 80), Tag(A, 26, 92), Tag(V, 40, 120)}},
+        Tag(A, 3, 80), Tag(V, 0, 77), Tag(A, 26, 103), Tag(V, 40, 117)}},
+      {"tracks that broke off apart are in step again on the new connection",
+       {Tag(V, 0, 0), Tag(V, 40, 40), Tag(A, 517, 517), Tag(A, 540, 540), Connect(),
+        Tag(V, 10000, 563), Tag(A, 10000, 563), Tag(V, 10040, 603), Tag(A, 10023, 586)}},
+      {"a track far from the others on a new connection continues on its own",
+       {Tag(V, 0, 0), Tag(A, 0, 0), Tag(V, 40, 40), Tag(A, 23, 23), Connect(), Tag(V, 1000, 80),
+        Tag(A, 90000, 46), Tag(A, 90023, 69), Tag(V, 1040, 120)}},
+      {"a track far behind the others on a new connection continues on its own",
+       {Tag(V, 0, 0), Tag(A, 0, 0), Tag(V, 40, 40), Tag(A, 23, 23), Connect(), Tag(V, 90000, 80),
+        Tag(A, 0, 46), Tag(A, 23, 69), Tag(V, 90040, 120)}},
       {"a jump backwards within a connection",
        {Tag(V, 60000, 0), Tag(V, 60040, 40), Tag(V, 100, 80), Tag(V, 140, 120)}},
       {"a jump forwards of more than 10 s within a connection",
