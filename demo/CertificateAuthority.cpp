@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <openssl/bio.h>
+#include <openssl/ecdsa.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
@@ -63,6 +64,32 @@ CertPtr NewCertificate(EVP_PKEY* key, const char* commonName) {
   return cert;
 }
 
+// Whether both numbers of the certificate's ECDSA signature fill their 32 bytes.
+bool SignatureNumbersAreFullLength(const X509* cert) {
+  const ASN1_BIT_STRING* signature = nullptr;
+  X509_get0_signature(&signature, nullptr, cert);
+  const unsigned char* bytes = ASN1_STRING_get0_data(signature);
+  ECDSA_SIG* numbers = d2i_ECDSA_SIG(nullptr, &bytes, ASN1_STRING_length(signature));
+  Require(numbers != nullptr, "read signature");
+  const bool full = BN_num_bytes(ECDSA_SIG_get0_r(numbers)) == 32 &&
+                    BN_num_bytes(ECDSA_SIG_get0_s(numbers)) == 32;
+  ECDSA_SIG_free(numbers);
+  return full;
+}
+
+// Signs `cert` with `key`. Wine's certificate check (the Windows build's tests run under it)
+// lays an ECDSA signature's two numbers side by side at the lengths they are encoded with, so a
+// number whose top byte is 0 (one signature in about 128) shifts the other and the signature is
+// found not valid. The site signs again until both fill their 32 bytes, which every verifier
+// reads alike.
+void Sign(X509* cert, EVP_PKEY* key) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    Require(X509_sign(cert, key, EVP_sha256()) > 0, "sign");
+    if (SignatureNumbersAreFullLength(cert)) return;
+  }
+  Require(false, "a signature of full-length numbers");
+}
+
 std::string BioText(BIO* bio) {
   char* data = nullptr;
   const long length = BIO_get_mem_data(bio, &data);
@@ -105,7 +132,7 @@ CertificateAuthority::CertificateAuthority()
   AddExtension(cert, cert, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
   AddExtension(cert, cert, NID_key_usage, "critical,keyCertSign,cRLSign");
   AddExtension(cert, cert, NID_subject_key_identifier, "hash");
-  Require(X509_sign(cert, key_.get(), EVP_sha256()) > 0, "sign");
+  Sign(cert, key_.get());
   pem_ = CertificateText(cert);
 }
 
@@ -122,7 +149,7 @@ CertificatePem CertificateAuthority::Issue(const std::vector<std::string>& hostN
   AddExtension(certificate_.get(), cert.get(), NID_authority_key_identifier, "keyid:always");
   AddExtension(certificate_.get(), cert.get(), NID_subject_alt_name,
                AlternativeNames(hostNames).c_str());
-  Require(X509_sign(cert.get(), key_.get(), EVP_sha256()) > 0, "sign");
+  Sign(cert.get(), key_.get());
   return {CertificateText(cert.get()), KeyText(key.get())};
 }
 

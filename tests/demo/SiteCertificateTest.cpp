@@ -1,10 +1,13 @@
 // The certificates the local site presents, checked with OpenSSL's own verification rather than
 // through the request engines: every one chains to the site's authority, and each is valid for
-// its own host names only. The engines' tests of the host name check rely on both.
+// its own host names only. The engines' tests of the host name check rely on both. And every
+// signature is one that Wine's certificate check reads right.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/ecdsa.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "CertificateAuthority.h"
 #include "DemoSite.h"
 #include "support/LocalSite.h"
 
@@ -92,6 +96,38 @@ TEST_F(SiteCertificateTest, AnotherSitesAuthorityVouchesForNone) {
   site().PresentOwnCertificate();
   EXPECT_EQ(VerdictFor(site().Port(), other.CaFile(), "127.0.0.1"),
             X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY);
+}
+
+// The byte lengths of the two numbers of a PEM certificate's ECDSA signature.
+std::pair<int, int> SignatureNumberLengths(const std::string& pem) {
+  const std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+      BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+  const std::unique_ptr<X509, decltype(&X509_free)> cert(
+      PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
+  if (!cert) return {-1, -1};
+  const ASN1_BIT_STRING* signature = nullptr;
+  X509_get0_signature(&signature, nullptr, cert.get());
+  const unsigned char* bytes = ASN1_STRING_get0_data(signature);
+  const std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> numbers(
+      d2i_ECDSA_SIG(nullptr, &bytes, ASN1_STRING_length(signature)), &ECDSA_SIG_free);
+  if (!numbers) return {-1, -1};
+  return {BN_num_bytes(ECDSA_SIG_get0_r(numbers.get())),
+          BN_num_bytes(ECDSA_SIG_get0_s(numbers.get()))};
+}
+
+// Wine's check lays the two numbers side by side at their encoded lengths: one whose top byte is
+// 0 (about one signature in 128) is found not valid there. Enough certificates that such a
+// number would all but surely turn up among them.
+TEST(SiteAuthority, EverySignatureHasNumbersOfFullLength) {
+  for (int i = 0; i < 20; ++i) {
+    const demo::CertificateAuthority authority;
+    EXPECT_EQ(SignatureNumberLengths(authority.Pem()), std::make_pair(32, 32)) << "authority " << i;
+    for (int j = 0; j < 20; ++j) {
+      EXPECT_EQ(SignatureNumberLengths(authority.Issue({"127.0.0.1"}).certificate),
+                std::make_pair(32, 32))
+          << "authority " << i << ", certificate " << j;
+    }
+  }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "CertificateAuthority.h"
@@ -116,16 +115,7 @@ class WineCli : public support::LocalSiteTest {
   // quillane-cli.exe --site ORIGIN --ca-file PEM ARGS...
   WineRun Cli(std::vector<std::string> args) {
     args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
-    WineRun run = RunWineCli(args, dir_ / "stderr.txt");
-    // Wine's certificate chain check has now and then (in two full runs of the suite, while
-    // other tests ran beside it, never alone) found the site's own certificate's signature not
-    // valid on a first connection. That one answer is Wine's, not the program's: run it once
-    // more. Any other failure of the check (another authority: a partial chain) stands.
-    if (run.err.find("CertGetCertificateChain error mask: 0x00000008") != std::string::npos) {
-      std::cerr << "Wine's signature check failed once; running again: " << run.err;
-      run = RunWineCli(args, dir_ / "stderr.txt");
-    }
-    return run;
+    return RunWineCli(args, dir_ / "stderr.txt");
   }
 
   static std::string Base(const char* room) {
