@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "platform/ConfigFolder.h"
@@ -69,28 +68,58 @@ std::optional<std::filesystem::path> WatchListPath() {
   return *folder / "watch.json";
 }
 
+namespace {
+
+// PATH.bad, or the first of PATH.bad.2, PATH.bad.3, ... that is not taken: an earlier list kept
+// aside is never replaced.
+std::filesystem::path AsideName(const std::filesystem::path& path) {
+  std::filesystem::path aside = path;
+  aside += ".bad";
+  std::error_code ignored;
+  for (int n = 2; std::filesystem::exists(aside, ignored) && n < 1000; ++n) {
+    aside = path;
+    aside += ".bad." + std::to_string(n);
+  }
+  return aside;
+}
+
+}  // namespace
+
 WatchListFile ReadWatchList(const std::filesystem::path& path) {
   WatchListFile list;
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) return list;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  std::optional<std::vector<WatchEntry>> rooms;
+  if (!std::filesystem::exists(path, error) && !error) return list;
+  const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+  std::string text;
   if (!error && size <= kLargestFile) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    if (in || in.eof()) rooms = Parse(text);
+    platform::File file = platform::OpenFile(platform::PathToUtf8(path), "rb");
+    if (!file) {
+      error = std::error_code(errno, std::generic_category());
+    } else {
+      text.resize(static_cast<std::size_t>(size));
+      text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+      if (std::ferror(file.get())) error = std::error_code(EIO, std::generic_category());
+    }
   }
-  if (rooms) {
-    list.rooms = std::move(*rooms);
+  if (error) {
+    list.problem = "the watch list " + Quoted(path) + " cannot be read: " + error.message() +
+                   "; it is left as it is";
+    list.writable = false;
     return list;
   }
-  std::filesystem::path aside = path;
-  aside += ".bad";
+  if (size <= kLargestFile) {
+    if (std::optional<std::vector<WatchEntry>> rooms = Parse(text)) {
+      list.rooms = std::move(*rooms);
+      return list;
+    }
+  }
+  const std::filesystem::path aside = AsideName(path);
   const platform::FileOutcome moved =
       platform::RenameOver(platform::PathToUtf8(path), platform::PathToUtf8(aside));
   list.problem = "the watch list " + Quoted(path) + " is not a list of rooms";
   list.problem += moved.done ? "; it was kept as " + Quoted(aside) + " and a new list begins"
                              : " and could not be moved aside: " + moved.reason;
+  list.writable = moved.done;
   return list;
 }
 
@@ -111,15 +140,22 @@ std::string WriteWatchList(const std::filesystem::path& path,
   fresh += ".new";
   platform::File file = platform::OpenFile(platform::PathToUtf8(fresh), "wb");
   if (!file) return "cannot write " + Quoted(fresh) + ": " + std::strerror(errno);
-  if (std::fwrite(json.data(), 1, json.size(), file.get()) != json.size() ||
-      !platform::SyncToDisk(file.get()) || std::fclose(file.release()) != 0) {
-    const std::string reason = std::strerror(errno);
+  const bool written = std::fwrite(json.data(), 1, json.size(), file.get()) == json.size() &&
+                       platform::SyncToDisk(file.get());
+  const int writeError = errno;
+  // Closed before anything else: Windows removes or renames no file that is open.
+  const bool closed = std::fclose(file.release()) == 0;
+  if (!written || !closed) {
+    const std::string reason = std::strerror(written ? errno : writeError);
     std::filesystem::remove(fresh, ignored);
     return "cannot write " + Quoted(fresh) + ": " + reason;
   }
   const platform::FileOutcome replaced =
       platform::RenameOver(platform::PathToUtf8(fresh), platform::PathToUtf8(path));
-  if (!replaced.done) return "cannot rename " + Quoted(fresh) + ": " + replaced.reason;
+  if (!replaced.done) {
+    std::filesystem::remove(fresh, ignored);
+    return "cannot rename " + Quoted(fresh) + ": " + replaced.reason;
+  }
   return {};
 }
 

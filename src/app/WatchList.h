@@ -3,8 +3,9 @@
 // The rooms a user watches, kept between runs in watch.json in the user's configuration folder
 // ({"rooms": [{"room": "100100", "quality": "超清"}, {"room": "lpl"}]}, UTF-8). Both front ends
 // read and write the same file. It is written whole to a file beside it and renamed over it, so
-// a crash never leaves half a list; a file that does not parse is moved aside to watch.json.bad,
-// never overwritten.
+// a crash never leaves half a list; a file that does not parse is moved aside to watch.json.bad
+// (watch.json.bad.2, ... when that is taken), never overwritten, and one that cannot be read is
+// left as it is and not written over.
 
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,9 @@ struct WatchListFile {
   // Why the list could not be read as it was, for a person: empty when it was read or was not
   // there yet (an empty list then).
   std::string problem;
+  // False when the file is there but could not be read, or did not parse and could not be moved
+  // aside: writing a list then would overwrite what the user may still want.
+  bool writable = true;
 };
 
 // The list's place: watch.json in the user's configuration folder; nullopt when the system
@@ -27,8 +31,9 @@ struct WatchListFile {
 std::optional<std::filesystem::path> WatchListPath();
 
 // Reads the list at `path`. A missing file is an empty list. A file that does not parse (or
-// holds something other than a list of rooms) is renamed to PATH.bad and the problem says so;
-// the list is then empty.
+// holds something other than a list of rooms) is renamed to PATH.bad, or the first of
+// PATH.bad.2, PATH.bad.3, ... not taken, and the problem says so; the list is then empty. A file
+// that cannot be read stays where it is, the problem says why, and the list is not writable.
 WatchListFile ReadWatchList(const std::filesystem::path& path);
 
 // Writes the list to PATH.new, forces it to the disk and renames it over PATH (making the

@@ -232,6 +232,13 @@ std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& g
     if (given.quality && command.watchList != WatchListChange::Add) {
       return "--quality goes with --add";
     }
+    // A list entry without a room makes the whole file unreadable the next time.
+    if (command.watchList != WatchListChange::List && command.listRoom.empty()) {
+      return "--add and --remove take a room";
+    }
+  }
+  if (watch && std::find(command.rooms.begin(), command.rooms.end(), "") != command.rooms.end()) {
+    return "watch takes rooms that are not empty";
   }
   return {};
 }

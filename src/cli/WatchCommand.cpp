@@ -55,6 +55,7 @@ int ChangeList(const CliCommand& command, std::ostream& out, std::ostream& err) 
     case WatchListChange::None:
       break;
   }
+  if (!list.writable) return Refuse(err, "the watch list is left unchanged");
   if (const std::string failed = WriteWatchList(*path, rooms); !failed.empty()) {
     return Refuse(err, failed);
   }

@@ -62,6 +62,7 @@ void WindowWatcher::Start() {
   if (!listPath_) return;
   WatchListFile list = ReadWatchList(*listPath_);
   problem_ = list.problem;
+  listWritable_ = list.writable;
   for (const WatchEntry& entry : list.rooms) {
     rooms_.push_back(ViewOf(entry));
     watcher_->Watch(entry);
@@ -76,8 +77,10 @@ WatchedRoomView* WindowWatcher::Find(const std::string& room) {
   return found != rooms_.end() ? &*found : nullptr;
 }
 
+// A saved list that could not be read (or kept aside) is not written over: the rooms are watched
+// for this session only, and the problem stays said.
 void WindowWatcher::Save() {
-  if (!listPath_) return;
+  if (!listPath_ || !listWritable_) return;
   std::vector<WatchEntry> entries;
   for (const WatchedRoomView& room : rooms_)
     entries.push_back(room.entry);

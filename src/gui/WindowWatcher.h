@@ -62,6 +62,7 @@ class WindowWatcher : public QObject {
   std::unique_ptr<Watcher> watcher_;
   std::vector<WatchedRoomView> rooms_;
   std::string problem_;
+  bool listWritable_ = true;  // false when the saved list is there but could not be used
   std::function<void()> changed_;
   std::set<std::string> ignored_;  // rooms whose stopped thread's reports are still queued
 };

@@ -1,6 +1,7 @@
 // The saved watch list: written whole and read back (Chinese qualities included), a missing file
-// as an empty list, a file that does not parse moved aside and said, and a write that never got
-// to its rename leaving the old list as it was.
+// as an empty list, a file that does not parse moved aside and said (never over one moved aside
+// before), one that cannot be read left alone and not to be written over, and a write that never
+// got to its rename leaving the old list as it was.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -52,19 +53,35 @@ TEST_F(WatchListTest, AFileThatIsNoListIsMovedAsideNeverOverwritten) {
       "{\"rooms\": [{\"quality\": \"x\"}]}",  // a room without its number
       "not json at all",
   };
-  for (const std::string& text : cases) {
-    SCOPED_TRACE(text);
+  // Each broken list in turn: the first is kept as .bad, the next ones beside it, none replaced.
+  const std::string asides[] = {".bad", ".bad.2", ".bad.3", ".bad.4"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i]);
     fs::create_directories(path_.parent_path());
-    std::ofstream(path_, std::ios::binary) << text;
+    std::ofstream(path_, std::ios::binary) << cases[i];
     const WatchListFile read = ReadWatchList(path_);
     EXPECT_TRUE(read.rooms.empty());
-    EXPECT_NE(
-        read.problem.find("is not a list of rooms; it was kept as \"" + path_.string() + ".bad\""),
-        std::string::npos)
+    EXPECT_TRUE(read.writable);
+    const std::string aside = path_.string() + asides[i];
+    EXPECT_NE(read.problem.find("is not a list of rooms; it was kept as \"" + aside + "\""),
+              std::string::npos)
         << read.problem;
     EXPECT_FALSE(fs::exists(path_));
-    EXPECT_EQ(support::ReadWholeFile(path_.string() + ".bad"), text) << "kept as it was";
+    for (std::size_t j = 0; j <= i; ++j)
+      EXPECT_EQ(support::ReadWholeFile(path_.string() + asides[j]), cases[j]) << "kept as it was";
   }
+}
+
+TEST_F(WatchListTest, AListThatCannotBeReadIsLeftAloneAndNotToBeWritten) {
+  fs::create_directories(path_);  // a folder where the list should be
+  const WatchListFile read = ReadWatchList(path_);
+  EXPECT_TRUE(read.rooms.empty());
+  EXPECT_FALSE(read.writable);
+  EXPECT_NE(read.problem.find("the watch list \"" + path_.string() + "\" cannot be read: "),
+            std::string::npos)
+      << read.problem;
+  EXPECT_TRUE(fs::is_directory(path_));
+  EXPECT_FALSE(fs::exists(path_.string() + ".bad")) << "nothing moved aside";
 }
 
 TEST_F(WatchListTest, AWriteThatNeverGotToItsRenameLeavesTheOldList) {

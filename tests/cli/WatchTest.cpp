@@ -98,11 +98,23 @@ TEST_F(Watch, ABrokenListIsKeptAsideAndSaid) {
   EXPECT_NE(nothing.err.find("nothing to watch"), std::string::npos) << nothing.err;
 }
 
+TEST_F(Watch, AListThatCannotBeReadIsNotWrittenOver) {
+  fs::create_directories(ListFile());  // a folder where the list should be
+  const CliRun added = Cli({"watch", "--add", "100100"});
+  EXPECT_EQ(added.status, 2);
+  EXPECT_NE(added.err.find("cannot be read"), std::string::npos) << added.err;
+  EXPECT_NE(added.err.find("the watch list is left unchanged"), std::string::npos) << added.err;
+  EXPECT_TRUE(fs::is_directory(ListFile()));
+}
+
 TEST_F(Watch, OptionsThatDoNotFitAreUsageErrors) {
   const std::vector<std::string> cases[] = {
       {"watch", "1", "--interval", "5"},
       {"watch", "1", "--interval", "x"},
       {"watch", "--add"},
+      {"watch", "--add", ""},
+      {"watch", "--remove", ""},
+      {"watch", "1", ""},
       {"watch", "--add", "1", "--remove", "2"},
       {"watch", "--list", "1"},
       {"watch", "--add", "1", "-o", "x.flv"},
