@@ -16,6 +16,11 @@ int main(int argc, char* argv[]) {
   // with its file finished, instead of the signal ending the process in the middle of a tag.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+  // A reader of stderr or stdout that has gone (`| tee log` ended by the same Ctrl+C) fails the
+  // write instead of ending the process while recordings are still being finished.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   // A stop request ends a recording cleanly once it has begun; until then it ends the process at
   // once, so that Ctrl+C still ends a lookup.

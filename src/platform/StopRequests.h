@@ -10,7 +10,8 @@
 namespace quillane::platform {
 
 // From now on a stop request sets the flag instead of ending the process (until then each ends
-// it at once, as by default, so that Ctrl+C ends a lookup). Calling it again changes nothing.
+// it at once, as by default, so that Ctrl+C ends a lookup). A hang-up that was ignored when the
+// program started (nohup) stays ignored. Calling it again changes nothing.
 void CatchStopRequests();
 
 // The flag: set by the first caught request, never cleared.

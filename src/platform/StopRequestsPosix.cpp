@@ -46,8 +46,17 @@ void CatchStopRequests() {
     struct sigaction action {};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      // A hang-up ignored from the start is nohup's request to live on past the terminal; it
+      // stays ignored. (An interrupt ignored by a script's background job is still taken: the
+      // script may well send it to end the recording.)
+      struct sigaction before {};
+      if (signal == SIGHUP && sigaction(signal, nullptr, &before) == 0 &&
+          before.sa_handler == SIG_IGN) {
+        continue;
+      }
       sigaction(signal, &action, nullptr);
+    }
   });
 }
 

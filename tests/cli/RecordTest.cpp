@@ -70,6 +70,12 @@ std::string RoomPageFor(const std::string& address) {
          "</script>";
 }
 
+// How the real program is started.
+struct StartAs {
+  int stderrFd = -1;           // its stderr; this process's own when -1
+  bool hangUpIgnored = false;  // started as nohup starts a program
+};
+
 class Record : public support::LocalSiteTest {
  protected:
   void SetUp() override {
@@ -89,17 +95,50 @@ class Record : public support::LocalSiteTest {
     return {status, out.str(), err.str()};
   }
 
-  // Starts the real program with the site's options and `args`; its process id.
-  pid_t Start(std::vector<std::string> args) {
+  // Starts the real program with the site's options and `args`; its process id. Its stop
+  // signals and SIGPIPE are at their defaults, as a shell starts it, however this test was
+  // started, unless told otherwise.
+  pid_t Start(std::vector<std::string> args, StartAs as = {}) {
     args.insert(args.begin(),
                 {QUILLANE_CLI_PROGRAM, "--site", site().Origin(), "--ca-file", site().CaFile()});
     std::vector<char*> argv;
     for (std::string& arg : args)
       argv.push_back(arg.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (as.stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, as.stderrFd, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGPIPE);  // which this process ignores, for its own servers' sake
+    if (!as.hangUpIgnored) sigaddset(&defaults, SIGHUP);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across the start: what nohup relies on.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    if (as.hangUpIgnored) sigaction(SIGHUP, &ignore, &before);
     pid_t child = -1;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return child;
+    const int error = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    if (as.hangUpIgnored) sigaction(SIGHUP, &before, nullptr);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : -1;
+  }
+
+  // Waits until `part` holds more than `bytes`, for at most 30 s.
+  static void WaitForBytes(const fs::path& part, std::uintmax_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code error;
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(fs::exists(part, error) && fs::file_size(part, error) > bytes)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   // The clip's header and its first `count` tags, with a room page at /<name> that lists a
@@ -215,12 +254,7 @@ TEST_F(Record, AStopSignalEndsTheRecordingCleanly) {
     ASSERT_GT(child, 0);
     // Once some seconds of the stream are in the file, the stop comes.
     const fs::path part = file.string() + ".part";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::error_code error;
-    while (std::chrono::steady_clock::now() < deadline &&
-           !(fs::exists(part, error) && fs::file_size(part, error) > 60'000)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitForBytes(part, 60'000);
     ASSERT_EQ(kill(child, signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -232,6 +266,58 @@ TEST_F(Record, AStopSignalEndsTheRecordingCleanly) {
     EXPECT_EQ(probe.format, "flv");
     EXPECT_GT(probe.duration, 0.5);
   }
+}
+
+// Started by nohup, the recording lives on past the terminal: a hang-up changes nothing, and
+// SIGTERM still ends it cleanly.
+TEST_F(Record, AHangUpIgnoredFromTheStartStaysIgnored) {
+  const fs::path file = dir_ / "nohup.flv";
+  StartAs as;
+  as.hangUpIgnored = true;
+  const pid_t child = Start({"record", "100100", "-o", file.string()}, as);
+  ASSERT_GT(child, 0);
+  const fs::path part = file.string() + ".part";
+  WaitForBytes(part, 20'000);
+  ASSERT_EQ(kill(child, SIGHUP), 0);
+  const std::uintmax_t atHangUp = fs::file_size(part);
+  WaitForBytes(part, atHangUp + 20'000);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "still recording after the hang-up";
+  EXPECT_TRUE(fs::exists(part));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_GT(fs::file_size(file), atHangUp);
+}
+
+// A reader of stderr that has gone (`2>&1 | tee log`, ended by the same Ctrl+C) fails the lines
+// written there, and the recording goes on and ends cleanly all the same.
+TEST_F(Record, AStderrWhoseReaderHasGoneEndsNothing) {
+  demo::RoomScript script;
+  script.resetEvery = std::chrono::milliseconds(1000);
+  site().ScriptRoom("gonereader", script);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // nobody reads: the first line written there meets a broken pipe
+  const fs::path file = dir_ / "gonereader.flv";
+  StartAs as;
+  as.stderrFd = ends[1];
+  const pid_t child = Start({"record", "gonereader", "-o", file.string()}, as);
+  close(ends[1]);
+  ASSERT_GT(child, 0);
+  const fs::path part = file.string() + ".part";
+  // Past the first resets: their lines have met the broken pipe by now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(part));
+  const Probe probe = ProbeFile(file);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_GT(probe.duration, 2.0);
 }
 
 // A disk that refuses a write (here the process's file size limit): exit 2 naming the file and
