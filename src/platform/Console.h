@@ -8,7 +8,8 @@
 
 namespace quillane::platform {
 
-// Whether stderr is a terminal (a Windows console), where a progress line may be redrawn.
+// Whether stderr is a terminal (a Windows console that reads escape sequences, which it is then
+// told to), where a progress line or a block of lines may be redrawn.
 bool StderrIsTerminal();
 
 // The streams of UTF-8 text for stdout and stderr (stderr unbuffered).

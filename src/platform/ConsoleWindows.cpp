@@ -88,7 +88,13 @@ class StandardHandleBuffer : public std::streambuf {
 }  // namespace
 
 bool StderrIsTerminal() {
-  return IsConsole(GetStdHandle(STD_ERROR_HANDLE));
+  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!IsConsole(handle) || !GetConsoleMode(handle, &mode)) return false;
+  // What is redrawn in place (the watch board) moves the cursor with escape sequences, which a
+  // console reads only when told to (Windows 10 on); one that cannot is written to as a file is.
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 std::ostream& ConsoleOut() {
