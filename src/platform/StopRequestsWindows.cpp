@@ -16,18 +16,21 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       requested.store(true);
       if (requestedEvent != nullptr) SetEvent(requestedEvent);
       break;
+    case CTRL_LOGOFF_EVENT:
+      // Only a program outside every user's session (a service) sees some user log off; a
+      // watch that runs there goes on.
+      return TRUE;
     default:
       return FALSE;
   }
-  // The system ends the process as soon as this returns from a close, log-off or shut-down
-  // event (and at the latest after its own few seconds): wait here, so that the program finishes
-  // its file and ends by itself first.
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(10000);
+  // The system ends the process as soon as this returns from a close or shut-down event (and at
+  // the latest after its own few seconds): wait here until the program has finished its files
+  // and ended by itself, which ends this thread too.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
   return TRUE;
 }
 
