@@ -68,6 +68,11 @@ SettingsFileRead ReadSettingsFile(const std::string& path) {
     read.settings.origin = Utf8ToGbk(*origin);
   }
   if (caFile) {
+    // A relative name is the settings file's neighbour, wherever the program was started from.
+    if (!caFile->empty() && platform::PathFromUtf8(*caFile).is_relative()) {
+      *caFile = platform::PathToUtf8(platform::PathFromUtf8(path).parent_path() /
+                                     platform::PathFromUtf8(*caFile));
+    }
     if (!caFile->empty() && !std::ifstream(platform::PathFromUtf8(*caFile), std::ios::binary)) {
       return Ignored(path, "names a CA file that cannot be read: \"" + *caFile + "\"");
     }

@@ -71,6 +71,8 @@ TEST_F(SettingsFileTest, WhatAFileNames) {
       {"only the origin", "{\"origin\": \"https://127.0.0.1:8443\"}", "https://127.0.0.1:8443",
        std::nullopt},
       {"an empty CA file: the system's authorities", "{\"caFile\": \"\"}", std::nullopt, ""},
+      {"a CA file named beside the settings file, wherever the program runs",
+       "{\"caFile\": \"ca.pem\"}", std::nullopt, ca},
       {"nothing", "  {}\n", std::nullopt, std::nullopt},
       {"members of later versions are left alone",
        "{\"watch\": [1, 2], \"origin\": \"https://a.example\"}", "https://a.example", std::nullopt},
