@@ -77,14 +77,20 @@ WatchedRoomView* WindowWatcher::Find(const std::string& room) {
   return found != rooms_.end() ? &*found : nullptr;
 }
 
-// A saved list that could not be read (or kept aside) is not written over: the rooms are watched
-// for this session only, and the problem stays said.
-void WindowWatcher::Save() {
+// The saved list changes by one room at a time, read afresh just before: a room the console added
+// or removed meanwhile stays as the console left it. A saved list that could not be read (or
+// kept aside) is not written over: the rooms are watched for this session only, and the problem
+// stays said.
+void WindowWatcher::SaveChange(
+    const std::function<std::vector<WatchEntry>(std::vector<WatchEntry>)>& change) {
   if (!listPath_ || !listWritable_) return;
-  std::vector<WatchEntry> entries;
-  for (const WatchedRoomView& room : rooms_)
-    entries.push_back(room.entry);
-  problem_ = WriteWatchList(*listPath_, entries);
+  WatchListFile saved = ReadWatchList(*listPath_);
+  if (!saved.writable) {
+    problem_ = saved.problem;
+    return;
+  }
+  problem_ = WriteWatchList(*listPath_, change(std::move(saved.rooms)));
+  if (problem_.empty()) problem_ = saved.problem;
 }
 
 // The room's thread has ended, and every report it made is queued already: those are passed
@@ -108,7 +114,12 @@ void WindowWatcher::Add(const WatchEntry& entry) {
   if (room == nullptr) {
     rooms_.push_back(ViewOf(entry));
     room = &rooms_.back();
-    Save();
+    SaveChange([&](std::vector<WatchEntry> saved) {
+      const bool listed = std::any_of(saved.begin(), saved.end(),
+                                      [&](const WatchEntry& e) { return e.room == entry.room; });
+      if (!listed) saved.push_back(entry);
+      return saved;
+    });
   }
   if (watcher_->Watch(room->entry)) room->state = WatchState::Waiting;
   Changed();
@@ -125,7 +136,7 @@ void WindowWatcher::Remove(const std::string& room) {
   rooms_.erase(std::remove_if(rooms_.begin(), rooms_.end(),
                               [&](const WatchedRoomView& view) { return view.entry.room == room; }),
                rooms_.end());
-  Save();
+  SaveChange([&](std::vector<WatchEntry> saved) { return WithoutRoom(std::move(saved), room); });
   Changed();
 }
 

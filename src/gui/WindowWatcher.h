@@ -55,7 +55,7 @@ class WindowWatcher : public QObject {
  private:
   WatchedRoomView* Find(const std::string& room);
   void StopWatching(const std::string& room);
-  void Save();
+  void SaveChange(const std::function<std::vector<WatchEntry>(std::vector<WatchEntry>)>& change);
   void Changed();
 
   std::optional<std::filesystem::path> listPath_;

@@ -189,6 +189,22 @@ TEST_F(WatchListWindowTest, AStreamerRowIsAddedFromItsMenu) {
   EXPECT_EQ(SavedRooms(), std::vector<std::string>{"wlc"});
 }
 
+// The console changes the saved list while the window is open: the window's own changes keep
+// what the console wrote.
+TEST_F(WatchListWindowTest, ChangesFromTheConsoleMeanwhileAreKept) {
+  QWidget* list = OpenList();
+  ASSERT_EQ(WriteWatchList(listPath_, {{"wlf", "hd"}, {"wlh", ""}}), "");
+  Add(list, "wlg");
+  Add(list, "wlh");
+  const std::vector<WatchEntry> afterAdds = {{"wlf", "hd"}, {"wlh", ""}, {"wlg", ""}};
+  EXPECT_EQ(ReadWatchList(listPath_).rooms, afterAdds);
+  Select(list, "wlg");
+  QTest::mouseClick(In<QPushButton>(list, "删除"), Qt::LeftButton);
+  const std::vector<WatchEntry> afterRemove = {{"wlf", "hd"}, {"wlh", ""}};
+  EXPECT_EQ(ReadWatchList(listPath_).rooms, afterRemove);
+  session_->Watcher().StopAll();
+}
+
 TEST_F(WatchListWindowTest, ClosingWhileAWatchedRoomRecordsAsksAndFinishesIt) {
   site().ScriptRoom("wld", demo::RoomScript{});
   QWidget* list = OpenList();
