@@ -97,7 +97,10 @@ void WatchBoard::EraseBlock() {
 }
 
 void WatchBoard::DrawBlock() {
-  if (!terminal_) return;
+  if (!terminal_ || order_.empty()) return;
+  // A row wider than the terminal would wrap onto a line the next erase does not count: rows are
+  // drawn with wrapping off, cut at the right edge.
+  err_ << "\x1b[?7l";
   for (const std::string& room : order_) {
     const auto found = rows_.find(room);
     const Row row = found != rows_.end() ? found->second : Row{};
@@ -109,6 +112,7 @@ void WatchBoard::DrawBlock() {
     err_ << line << '\n';
     ++drawnLines_;
   }
+  err_ << "\x1b[?7h";
 }
 
 }  // namespace quillane

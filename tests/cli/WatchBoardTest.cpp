@@ -1,0 +1,83 @@
+// The console's board of a watch: a line per change of a room's state, and on a terminal a block
+// of one row per room under those lines, erased by exactly the rows it drew and drawn with
+// wrapping off, so that a row wider than the terminal never leaves a line behind.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "cli/WatchBoard.h"
+
+namespace quillane {
+namespace {
+
+constexpr const char* kEraseLine = "\x1b[1A\x1b[2K";
+constexpr const char* kWrapOff = "\x1b[?7l";
+constexpr const char* kWrapOn = "\x1b[?7h";
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+WatchChange Recording(const std::string& room, const std::string& file) {
+  WatchChange change;
+  change.room = room;
+  change.state = WatchState::Recording;
+  change.file = file;
+  return change;
+}
+
+TEST(WatchBoard, WithoutATerminalALinePerChangeAndNothingElse) {
+  std::ostringstream err;
+  WatchBoard board(err, false, {"100100", "200200"});
+  board.Change(Recording("100100", "100100/a.flv"));
+  board.Redraw();
+  board.Finish();
+  EXPECT_TRUE(std::regex_match(
+      err.str(), std::regex("quillane-cli: [0-9]{2}:[0-9]{2}:[0-9]{2} 100100 recording "
+                            "100100/a\\.flv\n")))
+      << err.str();
+}
+
+TEST(WatchBoard, OnATerminalTheBlockIsErasedByTheRowsItDrew) {
+  std::ostringstream err;
+  WatchBoard board(err, true, {"100100", "200200", "300300"});
+  board.Redraw();
+  EXPECT_EQ(Count(err.str(), kEraseLine), 0u) << "nothing drawn yet to erase";
+  err.str("");
+
+  // A change: the block goes, the line comes, the block comes back under it.
+  board.Change(Recording("200200", "200200/" + std::string(300, 'x') + ".flv"));
+  const std::string changed = err.str();
+  EXPECT_EQ(Count(changed, kEraseLine), 3u);
+  const std::size_t line = changed.find(" 200200 recording 200200/");
+  const std::size_t block = changed.find(kWrapOff);
+  ASSERT_NE(line, std::string::npos) << changed;
+  ASSERT_NE(block, std::string::npos) << changed;
+  EXPECT_LT(line, block) << "the change's line above the block, wrapping as any line";
+  const std::string drawn = changed.substr(block);
+  EXPECT_EQ(Count(drawn, "\n"), 3u) << "a row per room";
+  EXPECT_NE(drawn.find("  100100  watching\n"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("  200200  recording  200200/xxx"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.substr(drawn.size() - std::string(kWrapOn).size()), kWrapOn)
+      << "wrapping back on after the block";
+  err.str("");
+
+  board.Redraw();
+  EXPECT_EQ(Count(err.str(), kEraseLine), 3u);
+  EXPECT_EQ(Count(err.str(), "\n"), 3u);
+  err.str("");
+
+  // Finished: the block stays, and nothing erases it any more.
+  board.Finish();
+  board.Change(Recording("100100", "100100/b.flv"));
+  EXPECT_EQ(Count(err.str(), kEraseLine), 0u);
+}
+
+}  // namespace
+}  // namespace quillane
