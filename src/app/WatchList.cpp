@@ -60,16 +60,6 @@ std::optional<std::vector<WatchEntry>> Parse(const std::string& utf8) {
   return rooms;
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> WatchListPath() {
-  const std::optional<std::filesystem::path> folder = platform::UserConfigFolder();
-  if (!folder) return std::nullopt;
-  return *folder / "watch.json";
-}
-
-namespace {
-
 // PATH.bad, or the first of PATH.bad.2, PATH.bad.3, ... that is not taken: an earlier list kept
 // aside is never replaced.
 std::filesystem::path AsideName(const std::filesystem::path& path) {
@@ -84,6 +74,12 @@ std::filesystem::path AsideName(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> WatchListPath() {
+  const std::optional<std::filesystem::path> folder = platform::UserConfigFolder();
+  if (!folder) return std::nullopt;
+  return *folder / "watch.json";
+}
 
 WatchListFile ReadWatchList(const std::filesystem::path& path) {
   WatchListFile list;

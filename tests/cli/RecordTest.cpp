@@ -119,8 +119,8 @@ class Record : public support::LocalSiteTest {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     // An ignored signal stays ignored across the start: what nohup relies on.
-    struct sigaction ignore {
-    }, before{};
+    struct sigaction ignore = {};
+    struct sigaction before = {};
     ignore.sa_handler = SIG_IGN;
     if (as.hangUpIgnored) sigaction(SIGHUP, &ignore, &before);
     pid_t child = -1;
@@ -307,8 +307,8 @@ TEST_F(Record, AStderrWhoseReaderHasGoneEndsNothing) {
   close(ends[1]);
   ASSERT_GT(child, 0);
   const fs::path part = file.string() + ".part";
-  // Past the first resets: their lines have met the broken pipe by now.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  // About three seconds of the stream: past the first resets, whose lines met the broken pipe.
+  WaitForBytes(part, 100'000);
   ASSERT_EQ(kill(child, SIGTERM), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
