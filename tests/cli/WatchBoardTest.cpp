@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -24,6 +23,16 @@ std::size_t Count(const std::string& text, const std::string& piece) {
   return count;
 }
 
+bool IsClockTime(const std::string& text) {
+  static const std::string kShape = "00:00:00";
+  if (text.size() != kShape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == ':' ? text[i] != ':' : !digit) return false;
+  }
+  return true;
+}
+
 WatchChange Recording(const std::string& room, const std::string& file) {
   WatchChange change;
   change.room = room;
@@ -38,10 +47,14 @@ TEST(WatchBoard, WithoutATerminalALinePerChangeAndNothingElse) {
   board.Change(Recording("100100", "100100/a.flv"));
   board.Redraw();
   board.Finish();
-  EXPECT_TRUE(std::regex_match(
-      err.str(), std::regex("quillane-cli: [0-9]{2}:[0-9]{2}:[0-9]{2} 100100 recording "
-                            "100100/a\\.flv\n")))
-      << err.str();
+  // "quillane-cli: HH:MM:SS 100100 recording 100100/a.flv\n", the time any time.
+  const std::string text = err.str();
+  const std::string prefix = "quillane-cli: ";
+  const std::string rest = " 100100 recording 100100/a.flv\n";
+  ASSERT_EQ(text.size(), prefix.size() + 8 + rest.size()) << text;
+  EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(text.substr(prefix.size() + 8), rest);
+  EXPECT_TRUE(IsClockTime(text.substr(prefix.size(), 8))) << text;
 }
 
 TEST(WatchBoard, OnATerminalTheBlockIsErasedByTheRowsItDrew) {
