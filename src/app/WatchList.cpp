@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/ConfigFolder.h"
+#include "platform/Environment.h"
 #include "platform/FileOpen.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSync.h"
@@ -132,8 +133,10 @@ std::string WriteWatchList(const std::filesystem::path& path,
 
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+  // A name of this process's own: the window and the console saving at the same moment must
+  // not write into one file, which then replaces the list with both lists' bytes mixed.
   std::filesystem::path fresh = path;
-  fresh += ".new";
+  fresh += ".new." + std::to_string(platform::ProcessNumber());
   platform::File file = platform::OpenFile(platform::PathToUtf8(fresh), "wb");
   if (!file) return "cannot write " + Quoted(fresh) + ": " + std::strerror(errno);
   const bool written = std::fwrite(json.data(), 1, json.size(), file.get()) == json.size() &&

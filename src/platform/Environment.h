@@ -15,4 +15,7 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]);
 // The value of an environment variable; nullopt when it is not set.
 std::optional<std::string> EnvironmentValue(const char* name);
 
+// This process's number, unique among the processes running now.
+unsigned long ProcessNumber();
+
 }  // namespace quillane::platform

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/Environment.h"
@@ -12,6 +14,10 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 std::optional<std::string> EnvironmentValue(const char* name) {
   if (const char* value = std::getenv(name)) return std::string(value);
   return std::nullopt;
+}
+
+unsigned long ProcessNumber() {
+  return static_cast<unsigned long>(getpid());
 }
 
 }  // namespace quillane::platform

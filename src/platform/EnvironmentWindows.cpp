@@ -33,4 +33,8 @@ std::optional<std::string> EnvironmentValue(const char* name) {
   return Narrow(value);
 }
 
+unsigned long ProcessNumber() {
+  return GetCurrentProcessId();
+}
+
 }  // namespace quillane::platform

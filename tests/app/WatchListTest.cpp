@@ -1,9 +1,10 @@
 // The saved watch list: written whole and read back (Chinese qualities included), a missing file
 // as an empty list, a file that does not parse moved aside and said (never over one moved aside
 // before), one that cannot be read left alone and not to be written over, and a write that never
-// got to its rename leaving the old list as it was.
+// got to its rename leaving the old list as it was; two processes saving at once never mix lists.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -32,7 +33,8 @@ class WatchListTest : public ::testing::Test {
 TEST_F(WatchListTest, WrittenWholeAndReadBack) {
   const std::vector<WatchEntry> rooms = {{"100100", "超清"}, {"lpl", ""}, {"a\"b\\c", "x\ty"}};
   ASSERT_EQ(WriteWatchList(path_, rooms), "") << "the folder is made";
-  EXPECT_FALSE(fs::exists(path_.string() + ".new"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(path_.parent_path()))
+    EXPECT_EQ(entry.path(), path_) << "nothing but the list is left in its folder";
   const WatchListFile read = ReadWatchList(path_);
   EXPECT_EQ(read.problem, "");
   EXPECT_EQ(read.rooms, rooms);
@@ -87,14 +89,50 @@ TEST_F(WatchListTest, AListThatCannotBeReadIsLeftAloneAndNotToBeWritten) {
 TEST_F(WatchListTest, AWriteThatNeverGotToItsRenameLeavesTheOldList) {
   ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}}), "");
   // What a crash in the middle of the next write leaves: half a new file beside the list.
-  std::ofstream(path_.string() + ".new", std::ios::binary) << "{\"rooms\": [{\"room\": \"2";
+  const fs::path leftover = path_.string() + ".new.1";
+  std::ofstream(leftover, std::ios::binary) << "{\"rooms\": [{\"room\": \"2";
   const WatchListFile read = ReadWatchList(path_);
   EXPECT_EQ(read.problem, "");
   ASSERT_EQ(read.rooms.size(), 1u);
   EXPECT_EQ(read.rooms[0].room, "100100");
-  // The next write replaces the leftover and the list.
   ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}, {"200200", ""}}), "");
   EXPECT_EQ(ReadWatchList(path_).rooms.size(), 2u);
+}
+
+// The window and the console may save at the same moment. Each must replace the list with its
+// own list whole; neither may write into the other's half-written file.
+TEST_F(WatchListTest, TwoProcessesSavingAtOnceNeverMixTheirLists) {
+  const auto listOf = [](const std::string& prefix) {
+    std::vector<WatchEntry> rooms;
+    for (int i = 0; i < 2000; ++i)
+      rooms.push_back({prefix + std::to_string(i), "原画"});
+    return rooms;
+  };
+  const std::vector<WatchEntry> mine = listOf("1"), theirs = listOf("2");
+  constexpr int kSaves = 60;
+  ASSERT_EQ(WriteWatchList(path_, mine), "");
+
+  const pid_t other = fork();
+  ASSERT_NE(other, -1);
+  if (other == 0) {
+    int failed = 0;
+    for (int i = 0; i < kSaves; ++i)
+      failed += WriteWatchList(path_, theirs).empty() ? 0 : 1;
+    _exit(failed == 0 ? 0 : 1);
+  }
+  int broken = 0;
+  for (int i = 0; i < kSaves; ++i) {
+    EXPECT_EQ(WriteWatchList(path_, mine), "");
+    const WatchListFile read = ReadWatchList(path_);
+    if (!read.problem.empty() || (read.rooms != mine && read.rooms != theirs)) ++broken;
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's saves";
+  EXPECT_EQ(broken, 0) << "reads of the list that were neither list whole";
+  const WatchListFile last = ReadWatchList(path_);
+  EXPECT_EQ(last.problem, "");
+  EXPECT_TRUE(last.rooms == mine || last.rooms == theirs);
 }
 
 TEST_F(WatchListTest, RoomsAreAddedOnceAndRemoved) {
