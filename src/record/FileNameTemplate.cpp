@@ -89,7 +89,9 @@ std::filesystem::path FreeName(const std::filesystem::path& path) {
     std::error_code ignored;
     std::filesystem::path part = candidate;
     part += ".part";
-    return std::filesystem::exists(candidate, ignored) || std::filesystem::exists(part, ignored);
+    // The .part first: a recording that finishes renames it to the name itself, so that one of
+    // the two is there at every moment and a name finished between the two looks is still seen.
+    return std::filesystem::exists(part, ignored) || std::filesystem::exists(candidate, ignored);
   };
   if (!taken(path)) return path;
   const std::filesystem::path stem = path.parent_path() / path.stem();

@@ -20,12 +20,16 @@ std::string Quoted(const std::filesystem::path& path) {
 
 }  // namespace
 
-RecordingFile::RecordingFile(std::filesystem::path target)
+RecordingFile::RecordingFile(std::filesystem::path target, Creation creation)
     : target_(std::move(target)), flushed_(Clock::now()) {
   part_ = target_;
   part_ += ".part";
-  file_ = platform::OpenFile(platform::PathToUtf8(part_), "wb").release();
+  const std::string name = platform::PathToUtf8(part_);
+  file_ = (creation == Creation::OnlyNew ? platform::CreateNewFile(name)
+                                         : platform::OpenFile(name, "wb"))
+              .release();
   if (file_ == nullptr) {
+    nameTaken_ = creation == Creation::OnlyNew && errno == EEXIST;
     error_ = "cannot write " + Quoted(part_) + ": " + std::strerror(errno);
     return;
   }

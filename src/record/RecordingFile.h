@@ -25,8 +25,12 @@ class RecordingFile {
   // The longest a tag waits in the buffer: what a sudden power loss may take.
   static constexpr Clock::duration kFlushEvery = std::chrono::seconds(1);
 
-  // Opens TARGET.part for writing (it is replaced if it exists). Check Error() afterwards.
-  explicit RecordingFile(std::filesystem::path target);
+  // What to do when TARGET.part exists already.
+  enum class Creation { Replace, OnlyNew };
+
+  // Opens TARGET.part for writing. Check Error() afterwards; with OnlyNew, NameTaken() tells
+  // whether it failed because the .part exists (another recording's, left as it is).
+  explicit RecordingFile(std::filesystem::path target, Creation creation = Creation::Replace);
   ~RecordingFile();  // an unfinished file is left as it is, under its .part name
   RecordingFile(const RecordingFile&) = delete;
   RecordingFile& operator=(const RecordingFile&) = delete;
@@ -37,6 +41,7 @@ class RecordingFile {
   // False once a write has failed, or the file could not be opened; Error() says why.
   bool Good() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
+  bool NameTaken() const { return nameTaken_; }
 
   // Appends bytes that end at a tag boundary (the file header, or one whole tag).
   bool Append(std::string_view bytes);
@@ -70,6 +75,7 @@ class RecordingFile {
   std::uint64_t written_ = 0;  // bytes that reached the file
   Clock::time_point flushed_;
   std::string error_;
+  bool nameTaken_ = false;
 };
 
 }  // namespace quillane

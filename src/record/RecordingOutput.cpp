@@ -74,8 +74,17 @@ bool RecordingOutput::OpenNext() {
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
   }
-  if (!plan_.replace) path = FreeName(path);
-  file_ = std::make_unique<RecordingFile>(path);
+  if (plan_.replace) {
+    file_ = std::make_unique<RecordingFile>(path);
+  } else {
+    // Another recording (a room of the same watch, another console) may find the same name free
+    // at the same moment: only one can make its .part, and the other takes the next free name.
+    constexpr int kTries = 100;
+    for (int tries = 0; tries < kTries; ++tries) {
+      file_ = std::make_unique<RecordingFile>(FreeName(path), RecordingFile::Creation::OnlyNew);
+      if (!file_->NameTaken()) break;
+    }
+  }
   contentStarted_ = false;
   keyFrames_ = KeyFrameSampler(keyFrameRoom_);
   framesInFile_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "TempFolder.h"
@@ -41,6 +42,23 @@ TEST_F(Files, AChineseNameIsTheNameOnDisk) {
 TEST_F(Files, OpeningInAMissingFolderFails) {
   EXPECT_FALSE(OpenFile(At("没有/x.flv"), "wb"));
   EXPECT_FALSE(OpenFile(At("missing.flv"), "rb"));
+}
+
+TEST_F(Files, ANewFileIsMadeOnlyWhereNoneIsThere) {
+  for (const std::string name : {"show.flv.part", "直播.flv.part"}) {
+    SCOPED_TRACE(name);
+    {
+      const File made = CreateNewFile(At(name));
+      ASSERT_TRUE(made);
+      ASSERT_EQ(std::fwrite("first", 1, 5, made.get()), 5u);
+    }
+    errno = 0;
+    EXPECT_FALSE(CreateNewFile(At(name)));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Read(At(name)), "first") << "the file there is left as it was";
+  }
+  EXPECT_FALSE(CreateNewFile(At("没有/x.flv")));
+  EXPECT_NE(errno, EEXIST) << "a missing folder is no name taken";
 }
 
 TEST_F(Files, ReplacingPutsTheNewFileInTheOldOnesPlace) {

@@ -53,6 +53,19 @@ TEST_F(RecordingFileTest, WrittenAsPartThenRenamed) {
   EXPECT_EQ(support::ReadWholeFile(target), expected);
 }
 
+TEST_F(RecordingFileTest, OnlyNewLeavesAnotherRecordingsPartAlone) {
+  const fs::path target = dir_ / "show.flv";
+  std::ofstream(dir_ / "show.flv.part") << "another recording's";
+  RecordingFile taken(target, RecordingFile::Creation::OnlyNew);
+  EXPECT_FALSE(taken.Good());
+  EXPECT_TRUE(taken.NameTaken());
+  EXPECT_EQ(support::ReadWholeFile(dir_ / "show.flv.part"), "another recording's");
+
+  RecordingFile free(dir_ / "other.flv", RecordingFile::Creation::OnlyNew);
+  EXPECT_TRUE(free.Good()) << free.Error();
+  EXPECT_FALSE(free.NameTaken());
+}
+
 TEST_F(RecordingFileTest, FinishingReplacesAFileOfTheName) {
   const fs::path target = dir_ / "old.flv";
   std::ofstream(target) << "an older recording";

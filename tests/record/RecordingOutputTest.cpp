@@ -11,6 +11,9 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <latch>
+#include <set>
+#include <thread>
 
 #include "record/FlvFormat.h"
 #include "record/FlvReader.h"
@@ -353,6 +356,48 @@ TEST_F(RecordingOutputTest, AFileWithoutFramesIsNotKept) {
   EXPECT_FALSE(output.Finish());
   EXPECT_TRUE(output.Good());
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// Rooms of one watch under a name that does not tell them apart, starting at the same moment:
+// each recording gets a file of its own and none writes into another's.
+TEST_F(RecordingOutputTest, RecordingsStartingAtOnceUnderOneNameEachGetAFile) {
+  constexpr int kRecordings = 8;
+  OutputPlan plan = Plan(std::nullopt);
+  plan.nameTemplate = (dir_ / "show.flv").string();
+  std::vector<std::unique_ptr<RecordingOutput>> outputs(kRecordings);
+  std::latch start(kRecordings);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRecordings; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      outputs[i] = std::make_unique<RecordingOutput>(plan);
+      const std::string own = support::AvcFrame(true, "recording " + std::to_string(i));
+      JoinedTag frame;
+      frame.type = 9;
+      frame.keyFrame = true;
+      frame.data = own;
+      for (frame.time = 0; frame.time < 400; frame.time += 40)
+        outputs[i]->WriteTag(frame);
+      outputs[i]->Finish();
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+
+  std::set<fs::path> files;
+  for (int i = 0; i < kRecordings; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(outputs[i]->Good()) << outputs[i]->Error();
+    ASSERT_EQ(outputs[i]->FinishedFiles().size(), 1u);
+    const fs::path file = outputs[i]->FinishedFiles()[0];
+    files.insert(file);
+    const RecordedFile read = ReadBack(file);
+    const std::string own = support::AvcFrame(true, "recording " + std::to_string(i));
+    ASSERT_EQ(read.tags.size(), 1u + 10);
+    for (std::size_t t = 1; t < read.tags.size(); ++t)
+      EXPECT_EQ(read.tags[t].data, own);
+  }
+  EXPECT_EQ(files.size(), std::size_t{kRecordings});
 }
 
 }  // namespace
