@@ -10,7 +10,7 @@ namespace quillane {
 
 CliContext ProcessCliContext(const std::atomic<bool>* stop) {
   CliContext context;
-  context.path = platform::EnvironmentValue("PATH").value_or("");
+  context.path = platform::ProgramSearchPath();
   context.errIsTerminal = platform::StderrIsTerminal();
   context.stop = stop;
   if (const auto folder = platform::UserConfigFolder())

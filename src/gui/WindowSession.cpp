@@ -118,8 +118,7 @@ void WindowSession::OnPlay() {
     window_.SetStatusText(NotPlayableStatus());
     return;
   }
-  const std::optional<std::string> player =
-      FindDefaultPlayer(platform::EnvironmentValue("PATH").value_or(""));
+  const std::optional<std::string> player = FindDefaultPlayer(platform::ProgramSearchPath());
   if (!player) {
     window_.SetStatusText(NoPlayerStatus());
     return;

@@ -15,6 +15,10 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]);
 // The value of an environment variable; nullopt when it is not set.
 std::optional<std::string> EnvironmentValue(const char* name);
 
+// Where programs are looked for: PATH, or when it is not set the system's own default (which
+// never includes the current folder, as an empty PATH would).
+std::string ProgramSearchPath();
+
 // This process's number, unique among the processes running now.
 unsigned long ProcessNumber();
 

@@ -33,6 +33,12 @@ std::optional<std::string> EnvironmentValue(const char* name) {
   return Narrow(value);
 }
 
+// Windows always sets PATH; without it the installed programs are still found by their
+// registration.
+std::string ProgramSearchPath() {
+  return EnvironmentValue("PATH").value_or("");
+}
+
 unsigned long ProcessNumber() {
   return GetCurrentProcessId();
 }

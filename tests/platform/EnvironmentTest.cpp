@@ -1,5 +1,6 @@
 // Environment variables as UTF-8: a Chinese value, an empty one and a missing one are three
-// different answers. (The command line's arguments cross a process boundary in ProcessRunTest.)
+// different answers; programs are looked for on PATH, never in the current folder when it is unset.
+// (The command line's arguments cross a process boundary in ProcessRunTest.)
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,27 @@ TEST(Environment, AValueEmptyOrMissing) {
     Set(name, value);
     EXPECT_EQ(EnvironmentValue(name), expected);
   }
+}
+
+TEST(Environment, ProgramsAreLookedForOnPathOrTheSystemsDefault) {
+  const std::optional<std::string> saved = EnvironmentValue("PATH");
+  Set("PATH", "/opt/a:/opt/b");
+  EXPECT_EQ(ProgramSearchPath(), "/opt/a:/opt/b");
+#ifndef _WIN32
+  // Unset, PATH is not an empty one, which would mean the current folder.
+  Set("PATH", nullptr);
+  const std::string fallback = ProgramSearchPath();
+  EXPECT_FALSE(fallback.empty());
+  std::size_t start = 0;
+  while (start <= fallback.size()) {
+    std::size_t end = fallback.find(':', start);
+    if (end == std::string::npos) end = fallback.size();
+    const std::string entry = fallback.substr(start, end - start);
+    EXPECT_TRUE(!entry.empty() && entry[0] == '/') << "\"" << entry << "\" in " << fallback;
+    start = end + 1;
+  }
+#endif
+  Set("PATH", saved ? saved->c_str() : nullptr);
 }
 
 }  // namespace
