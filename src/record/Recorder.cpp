@@ -93,7 +93,10 @@ bool Recorder::OnTag(const JoinedTag& tag) {
     writeFailed_ = true;
     return false;
   }
-  if (frame) writtenTime_ = std::max(writtenTime_, tag.time);
+  if (frame) {
+    writtenTime_ = std::max(writtenTime_, tag.time);
+    lastFrameAt_ = Clock::now();
+  }
   if (frame && lostAt_) {
     ++reconnections_;
     const StreamResumed resumed{lostReason_, Since(*lostAt_), reconnections_};
@@ -138,12 +141,16 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
     if (onEvent) onEvent(StreamConnecting{source_.address, source_.quality, connection});
     const Clock::time_point started = Clock::now();
     stream_.BeginConnection();
+    frameless_ = false;
+    lastFrameAt_ = started;
     StreamRequest request;
     request.url = source_.address;
     request.stop = stop_;
     request.write = [this](std::string_view piece) {
-      if (stream_.Feed(piece)) return StreamWrite::Continue;
-      return durationReached_ ? StreamWrite::Stop : StreamWrite::Fail;
+      if (!stream_.Feed(piece)) return durationReached_ ? StreamWrite::Stop : StreamWrite::Fail;
+      if (Clock::now() - lastFrameAt_ <= options_.framelessLimit) return StreamWrite::Continue;
+      frameless_ = true;
+      return StreamWrite::Fail;
     };
     const StreamResult result = source_.fetch(request);
     if (writeFailed_) return Finish(RecordingEnd::WriteFailed, output_.Error());
@@ -152,7 +159,9 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
 
     std::string reason = "the stream ended";
     lastFailure_.reset();
-    if (stream_.Problem() != FlvProblem::None) {
+    if (frameless_) {
+      reason = "the stream brings no audio or video";
+    } else if (stream_.Problem() != FlvProblem::None) {
       reason = FlvProblemText(stream_.Problem());
     } else if (result.failure) {
       reason = result.failure->reason;
@@ -160,7 +169,7 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
     }
     if (!options_.retry) {
       if (stream_.Problem() != FlvProblem::None) return Finish(RecordingEnd::Unreadable, reason);
-      if (result.failure) return Finish(RecordingEnd::StreamFailed, reason);
+      if (result.failure || frameless_) return Finish(RecordingEnd::StreamFailed, reason);
       return Finish(RecordingEnd::StreamEnded, {});
     }
 

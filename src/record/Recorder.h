@@ -37,6 +37,9 @@ struct RecordingOptions {
   bool retry = true;  // false: the first connection's end ends the recording
   std::chrono::milliseconds retryFor = RetryPolicy::kDefaultRetryFor;
   RetryPolicy::Random random;  // the jitter's numbers; nullptr: the system's
+  // A connection whose bytes bring no audio or video frame for this long is a broken one (a
+  // stream of script data alone would otherwise be recorded, and waited on, for ever).
+  std::chrono::milliseconds framelessLimit{30'000};
 };
 
 class Recorder {
@@ -76,6 +79,8 @@ class Recorder {
 
   bool durationReached_ = false;
   bool writeFailed_ = false;
+  bool frameless_ = false;  // the connection was given up for bringing no frames
+  RetryPolicy::Clock::time_point lastFrameAt_{};
   int reconnections_ = 0;
   std::int64_t writtenTime_ = 0;  // the file time of the last frame written
   // Set while the stream is lost: when, and why.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -257,6 +258,50 @@ TEST_F(RecorderTest, TheDurationCountsTheFilesTimeAcrossConnections) {
   // 0..160 ms from the first connection, 200..290 from the second.
   EXPECT_EQ(last, 290u);
   EXPECT_EQ(result.progress.streamTime, std::chrono::milliseconds(290));
+}
+
+// Bytes that bring no frame, script data after script data, are no stream: the connection is
+// given up after the limit and, with retries, tried again until the retry time runs out.
+TEST_F(RecorderTest, AStreamOfScriptDataAloneIsGivenUp) {
+  const struct {
+    const char* name;
+    bool retry;
+    RecordingEnd end;
+  } cases[] = {{"without retries", false, RecordingEnd::StreamFailed},
+               {"with retries", true, RecordingEnd::GaveUp}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    connections_ = 0;
+    ServeRoom(1000);
+    ServeStream([](int connection, const demo::DemoRequest&) {
+      // The first connection brings frames before its script data; the later ones none at all.
+      demo::DemoResponse response = FlvResponse(
+          connection == 1
+              ? support::ConnectionStream(connection, 3, "640x360")
+              : support::FlvHeader() + support::FlvTagBytes(18, 0, support::OnMetaData()),
+          false);
+      response.piece = [](std::size_t index) -> std::optional<std::string> {
+        if (index >= 1000) return std::nullopt;
+        return support::FlvTagBytes(18, 0, support::OnMetaData());
+      };
+      response.pieceDelay = std::chrono::milliseconds(20);
+      return response;
+    });
+    RecordingOptions options;
+    options.retry = c.retry;
+    options.retryFor = std::chrono::milliseconds(1000);
+    options.framelessLimit = std::chrono::milliseconds(300);
+    const RecordingResult result = Record(options);
+    EXPECT_EQ(result.end, c.end);
+    EXPECT_EQ(result.reason, "the stream brings no audio or video");
+    EXPECT_TRUE(result.kept) << "the first connection's frames";
+    EXPECT_EQ(connections_.load() > 1, c.retry) << connections_.load();
+    const std::vector<FileTag> tags = ReadRecording(dir_ / "show.flv").tags;
+    EXPECT_EQ(
+        std::count_if(tags.begin(), tags.end(), [](const FileTag& t) { return t.type != 18; }),
+        2 + 6)
+        << "the configurations and the first connection's frames";
+  }
 }
 
 TEST_F(RecorderTest, TheSameQualityByNameOrTheFirstWhenItIsGone) {
