@@ -19,9 +19,10 @@ namespace {
 void Set(const char* name, const char* value) {
 #ifdef _WIN32
   auto wide = [](const char* utf8) {
-    std::wstring text(64, L'\0');
-    text.resize(
-        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), 64) - 1));
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), size);
+    text.resize(static_cast<std::size_t>(size - 1));  // without the terminating zero
     return text;
   };
   SetEnvironmentVariableW(wide(name).c_str(), value != nullptr ? wide(value).c_str() : nullptr);
