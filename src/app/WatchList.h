@@ -36,8 +36,8 @@ std::optional<std::filesystem::path> WatchListPath();
 // that cannot be read stays where it is, the problem says why, and the list is not writable.
 WatchListFile ReadWatchList(const std::filesystem::path& path);
 
-// Writes the list to PATH.new, forces it to the disk and renames it over PATH (making the
-// folder where needed). The reason when it failed; empty when it worked.
+// Writes the list to PATH.new.<process number>, forces it to the disk and renames it over PATH
+// (making the folder where needed). The reason when it failed; empty when it worked.
 std::string WriteWatchList(const std::filesystem::path& path, const std::vector<WatchEntry>& rooms);
 
 // The list with the room added (its quality replaced when it is there already) or removed.

@@ -141,6 +141,15 @@ class Record : public support::LocalSiteTest {
     }
   }
 
+  // Sends `signal` to the recording `child` and waits for it: it must end by itself, with 0.
+  static void StopAndExpectCleanEnd(pid_t child, int signal) {
+    ASSERT_EQ(kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
   // The clip's header and its first `count` tags, with a room page at /<name> that lists a
   // route serving them: whole, or cut by a reset after `cutAfter` bytes of the next tag.
   void ServeClipStart(const std::string& name, std::size_t count, bool cut) {
@@ -255,11 +264,7 @@ TEST_F(Record, AStopSignalEndsTheRecordingCleanly) {
     // Once some seconds of the stream are in the file, the stop comes.
     const fs::path part = file.string() + ".part";
     WaitForBytes(part, 60'000);
-    ASSERT_EQ(kill(child, signal), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NO_FATAL_FAILURE(StopAndExpectCleanEnd(child, signal));
     EXPECT_FALSE(fs::exists(part));
     const Probe probe = ProbeFile(file);
     ASSERT_TRUE(probe.ran);
@@ -284,10 +289,7 @@ TEST_F(Record, AHangUpIgnoredFromTheStartStaysIgnored) {
   int status = 0;
   EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "still recording after the hang-up";
   EXPECT_TRUE(fs::exists(part));
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_NO_FATAL_FAILURE(StopAndExpectCleanEnd(child, SIGTERM));
   EXPECT_GT(fs::file_size(file), atHangUp);
 }
 
@@ -309,11 +311,7 @@ TEST_F(Record, AStderrWhoseReaderHasGoneEndsNothing) {
   const fs::path part = file.string() + ".part";
   // About three seconds of the stream: past the first resets, whose lines met the broken pipe.
   WaitForBytes(part, 100'000);
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_NO_FATAL_FAILURE(StopAndExpectCleanEnd(child, SIGTERM));
   EXPECT_FALSE(fs::exists(part));
   const Probe probe = ProbeFile(file);
   ASSERT_TRUE(probe.ran);
