@@ -1,12 +1,13 @@
 // The FLV a recording reads, over one or more connections, through the reader and the joining
 // time line. The input is a series of connections, each a 2-byte length and that many bytes,
 // fed in pieces of a size the first byte picks. Properties:
+//   - the reader stops at a PreviousTagSize that does not match its tag, and says where;
 //   - what goes out reads back as whole tags only;
 //   - per track, the file's time never goes backwards;
-//   - every tag that goes out carries the data bytes of a tag that came in, in the order they
-//     came; a tag left out is a later connection's script data or a decoder configuration that
-//     repeats the one written before it.
-
+//   - of each kind (audio, video, script data), the tags that go out carry the data bytes of
+//     tags that came in, in the order they came; the script data is one onMetaData at most per
+//     connection;
+//   - each connection's first video frame that goes out is a key frame.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,13 +28,7 @@ using quillane::JoinedTag;
 struct InTag {
   std::uint8_t type;
   std::string data;
-  int connection;
-  bool beforeFrames;  // no audio or video frame came before it on its connection
 };
-
-bool IsFrame(std::uint8_t type, std::string_view data) {
-  return (type == 8 || type == 9) && !quillane::flv::IsSequenceHeader(type, data);
-}
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
@@ -54,22 +49,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // What came in, tag by tag, as a reader of each connection alone sees it.
   std::vector<InTag> in;
   for (std::size_t c = 0; c < connections.size(); ++c) {
-    bool frames = false;
-    FlvReader reader(
-        [](std::string_view) { return true; },
-        [&](const FlvTag& tag) {
-          in.push_back({tag.type, std::string(tag.data), static_cast<int>(c), !frames});
-          frames = frames || IsFrame(tag.type, tag.data);
-          return true;
-        });
-    for (std::size_t at = 0; at < connections[c].size(); at += piece)
-      if (!reader.Feed(connections[c].substr(at, piece))) break;
+    FlvReader reader([](std::string_view) { return true; },
+                     [&](const FlvTag& tag) {
+                       in.push_back({tag.type, std::string(tag.data)});
+                       return true;
+                     });
+    for (std::size_t at = 0; at < connections[c].size(); at += piece) {
+      if (reader.Feed(connections[c].substr(at, piece))) continue;
+      if (reader.Problem() == quillane::FlvProblem::Broken) {
+        const std::size_t sizeAt = reader.BrokenAt();
+        Check(sizeAt + 4 <= connections[c].size());
+      }
+      break;
+    }
   }
 
   std::string file;
   std::vector<JoinedTag> out;
   std::vector<std::string> outData;
   std::int64_t last[3] = {0, 0, 0};
+  std::size_t connection = 0;
+  std::vector<int> metadataOf(connections.size(), 0);
+  std::vector<bool> videoOf(connections.size(), false);
   ContinuousFlv flv(
       [&](std::string_view header) {
         Check(file.empty());
@@ -80,6 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const int track = tag.type == 8 ? 0 : tag.type == 9 ? 1 : 2;
         Check(tag.time >= last[track]);
         last[track] = tag.time;
+        if (tag.type == 18) {
+          Check(tag.metadata && quillane::flv::IsOnMetaData(tag.data));
+          Check(++metadataOf[connection] == 1);
+        }
+        if (tag.type == 9 && !tag.sequenceHeader && !tag.endOfSequence) {
+          if (!videoOf[connection]) Check(tag.keyFrame);
+          videoOf[connection] = true;
+        }
+        if (tag.endOfSequence) Check(videoOf[connection]);
         char header[quillane::flv::kTagHeaderSize];
         quillane::flv::PutTagHeader(header, tag.type, static_cast<std::uint32_t>(tag.data.size()),
                                     static_cast<std::uint32_t>(tag.time));
@@ -91,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         out.push_back(tag);
         return true;
       });
-  for (const std::string_view connection : connections) {
+  for (; connection < connections.size(); ++connection) {
     flv.BeginConnection();
-    for (std::size_t at = 0; at < connection.size(); at += piece)
-      if (!flv.Feed(connection.substr(at, piece))) break;
+    for (std::size_t at = 0; at < connections[connection].size(); at += piece)
+      if (!flv.Feed(connections[connection].substr(at, piece))) break;
   }
 
   // Whole tags only: the written file reads back into exactly the tags that went out.
@@ -111,25 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   Check(readBack == out.size());
 
-  // Every tag out is the next tag in, but for the ones a joined stream leaves out.
-  std::string writtenConfig[2];
-  bool framesWritten = false;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    while (true) {
+  // Of each kind, what went out is what came in, in its order, with some left out.
+  for (const std::uint8_t type : {std::uint8_t{8}, std::uint8_t{9}, std::uint8_t{18}}) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i].type != type) continue;
+      while (next < in.size() && !(in[next].type == type && in[next].data == outData[i]))
+        ++next;
       Check(next < in.size());
-      const InTag& tag = in[next++];
-      const bool config = quillane::flv::IsSequenceHeader(tag.type, tag.data);
-      const bool match = tag.type == out[i].type && tag.data == outData[i];
-      const bool laterScript =
-          tag.type != 8 && tag.type != 9 && tag.connection > 0 && tag.beforeFrames;
-      const bool repeatedConfig = config && writtenConfig[tag.type == 9] == tag.data;
-      if (match && !repeatedConfig && !(laterScript && framesWritten)) {
-        if (config) writtenConfig[tag.type == 9] = tag.data;
-        framesWritten = framesWritten || IsFrame(tag.type, tag.data);
-        break;
-      }
-      Check((laterScript && framesWritten) || repeatedConfig);
+      ++next;
     }
   }
   return 0;

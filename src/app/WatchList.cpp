@@ -111,12 +111,12 @@ WatchListFile ReadWatchList(const std::filesystem::path& path) {
     }
   }
   const std::filesystem::path aside = AsideName(path);
-  const platform::FileOutcome moved =
+  const platform::FileResult moved =
       platform::RenameOver(platform::PathToUtf8(path), platform::PathToUtf8(aside));
   list.problem = "the watch list " + Quoted(path) + " is not a list of rooms";
-  list.problem += moved.done ? "; it was kept as " + Quoted(aside) + " and a new list begins"
-                             : " and could not be moved aside: " + moved.reason;
-  list.writable = moved.done;
+  list.problem += !moved ? "; it was kept as " + Quoted(aside) + " and a new list begins"
+                         : " and could not be moved aside: " + moved->reason;
+  list.writable = !moved;
   return list;
 }
 
@@ -149,11 +149,11 @@ std::string WriteWatchList(const std::filesystem::path& path,
     std::filesystem::remove(fresh, ignored);
     return "cannot write " + Quoted(fresh) + ": " + reason;
   }
-  const platform::FileOutcome replaced =
+  const platform::FileResult replaced =
       platform::RenameOver(platform::PathToUtf8(fresh), platform::PathToUtf8(path));
-  if (!replaced.done) {
+  if (replaced) {
     std::filesystem::remove(fresh, ignored);
-    return "cannot rename " + Quoted(fresh) + ": " + replaced.reason;
+    return "cannot rename " + Quoted(fresh) + ": " + replaced->reason;
   }
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include "app/ListLayout.h"
 #include "app/Player.h"
+#include "platform/Utf8Path.h"
 #include "record/FileNameTemplate.h"
 #include "record/ProgressFigures.h"
 #include "text/CodePage.h"
@@ -57,11 +58,17 @@ std::string SuggestedRecordingName(const RecordingRequest& request, const std::t
 }
 
 Text RecordingLine(const RecordingRequest& request, const RecordingProgress& progress,
-                   bool reconnecting) {
+                   bool reconnecting, const std::optional<FileNotice>& notice) {
   Text line = Cp936("录制中  ") + request.room + "  " + request.row.quality + "  " +
               SizeFigure(progress.bytes) + "  " + StreamTimeFigure(progress.streamTime) +
               Cp936("  重连 ") + text::IntegerToText(progress.reconnections) + Cp936(" 次");
   if (reconnecting) line += Cp936("，重连中…");
+  if (notice) {
+    const Text file = Utf8ToGbk(platform::PathToUtf8(notice->file));
+    line += notice->kind == FileNotice::Kind::Restored
+                ? Cp936("；文件曾被删除或移走，已在原处重新写入：") + file
+                : Cp936("；文件无法改名，保留为 ") + file;
+  }
   return line;
 }
 

@@ -29,9 +29,9 @@ std::optional<RecordingRequest> RecordingToStart(const ProgramState& state,
 std::string SuggestedRecordingName(const RecordingRequest& request, const std::tm& start);
 
 // While it runs: "录制中  100100  超清  1.25 MB  0:07  重连 2 次", and "，重连中…" while the
-// stream is being sought again.
+// stream is being sought again; then what the file told last, if anything.
 Text RecordingLine(const RecordingRequest& request, const RecordingProgress& progress,
-                   bool reconnecting);
+                   bool reconnecting, const std::optional<FileNotice>& notice = std::nullopt);
 
 // When it has ended: why, and the file: "录制已结束（房间已下播）：100100-20261213-101500.flv".
 // `file` is the name of the last file, UTF-8; empty when nothing was recorded.

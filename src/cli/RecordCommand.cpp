@@ -49,6 +49,8 @@ class EventLines {
                      resumed->reason + ")");
     } else if (const auto* waiting = std::get_if<RetryWaiting>(&event)) {
       progress_.Status("reconnecting in " + Seconds(waiting->wait) + " (" + waiting->reason + ")");
+    } else if (const auto* notice = std::get_if<FileNotice>(&event)) {
+      progress_.Note(ClockTime() + " " + FileNoticeText(*notice));
     }
   }
 

@@ -42,7 +42,7 @@ std::string WatchBoard::ChangeText(const WatchChange& change) {
   const std::string file = platform::PathToUtf8(change.file);
   switch (change.state) {
     case WatchState::Recording:
-      return text + " " + file;
+      return text + " " + file + (change.detail.empty() ? "" : " (" + change.detail + ")");
     case WatchState::Reconnecting:
       return text + " (" + change.detail + ") " + file;
     case WatchState::ReadFailed:

@@ -74,15 +74,20 @@ void WindowRecorder::OnRecord() {
   progress_ = {};
   reconnecting_ = false;
   RecordingRunner::Reports reports;
+  notice_.reset();
   reports.progress = [this](const RecordingProgress& progress) {
     progress_ = progress;
-    window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_));
+    window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_, notice_));
   };
   reports.event = [this](const RecordingEvent& event) {
-    reconnecting_ = std::holds_alternative<StreamLost>(event) ||
-                    std::holds_alternative<RetryWaiting>(event) ||
-                    (reconnecting_ && std::holds_alternative<StreamConnecting>(event));
-    window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_));
+    if (const auto* notice = std::get_if<FileNotice>(&event)) {
+      notice_ = *notice;
+    } else {
+      reconnecting_ = std::holds_alternative<StreamLost>(event) ||
+                      std::holds_alternative<RetryWaiting>(event) ||
+                      (reconnecting_ && std::holds_alternative<StreamConnecting>(event));
+    }
+    window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_, notice_));
   };
   reports.ended = [this](const RecordingResult& result) { ShowEnd(result); };
   runner_.Start(settings_, request->room, std::move(source), std::move(output), std::move(reports));

@@ -48,6 +48,7 @@ class WindowRecorder {
   RecordingRequest recording_;
   RecordingProgress progress_;
   bool reconnecting_ = false;
+  std::optional<FileNotice> notice_;
 };
 
 }  // namespace quillane

@@ -1,20 +1,21 @@
 #pragma once
 
-// Putting a finished file in the place of another: std::rename replaces an existing file on
-// POSIX systems but fails over one on Windows.
+// Giving a finished file its name: over a file of that name, or only where none is. std::rename
+// replaces an existing file on POSIX systems but fails over one on Windows, and neither refuses
+// to replace as one step.
 
-#include <string>
 #include <string_view>
+
+#include "platform/FileResult.h"
 
 namespace quillane::platform {
 
-struct FileOutcome {
-  bool done = false;
-  std::string reason;  // when not done: why, for a person
-};
-
 // Renames `from` to `to` (UTF-8 names, the same volume), over a file already at `to`. (Not
 // "ReplaceFile": windows.h makes that name a macro.)
-FileOutcome RenameOver(std::string_view from, std::string_view to);
+FileResult RenameOver(std::string_view from, std::string_view to);
+
+// Renames `from` to `to` only if nothing is at `to`, checked and done as one step where the file
+// system can: NameTaken when something is.
+FileResult RenameWithoutReplacing(std::string_view from, std::string_view to);
 
 }  // namespace quillane::platform

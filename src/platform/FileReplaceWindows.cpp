@@ -1,14 +1,22 @@
 #include "platform/FileReplace.h"
+#include "platform/SystemFileFailure.h"
 #include "platform/WideText.h"
 
 namespace quillane::platform {
 
-FileOutcome RenameOver(std::string_view from, std::string_view to) {
+FileResult RenameOver(std::string_view from, std::string_view to) {
   if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return {true, {}};
+    return std::nullopt;
   }
-  return {false, SystemErrorText(GetLastError())};
+  return LastFileFailure();
+}
+
+FileResult RenameWithoutReplacing(std::string_view from, std::string_view to) {
+  if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return std::nullopt;
+  }
+  return LastFileFailure();
 }
 
 }  // namespace quillane::platform

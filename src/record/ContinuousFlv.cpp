@@ -5,10 +5,19 @@
 namespace quillane {
 namespace {
 
-Track TrackOf(std::uint8_t type) {
-  if (type == static_cast<std::uint8_t>(flv::TagType::Audio)) return Track::Audio;
-  if (type == static_cast<std::uint8_t>(flv::TagType::Video)) return Track::Video;
-  return Track::Data;
+constexpr std::uint8_t kAudio = static_cast<std::uint8_t>(flv::TagType::Audio);
+constexpr std::uint8_t kVideo = static_cast<std::uint8_t>(flv::TagType::Video);
+constexpr std::uint8_t kScript = static_cast<std::uint8_t>(flv::TagType::Script);
+
+// The file header's flags: audio present, video present.
+constexpr unsigned kAudioFlag = 0x04;
+constexpr unsigned kVideoFlag = 0x01;
+
+// However short its frames, no more audio than this is held at the start.
+constexpr std::size_t kMostHeldAudio = 1024;
+
+std::int64_t Span(std::uint32_t from, std::uint32_t to) {
+  return static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from);
 }
 
 }  // namespace
@@ -17,10 +26,13 @@ ContinuousFlv::ContinuousFlv(HeaderSink header, TagSink tag)
     : header_(std::move(header)), tag_(std::move(tag)) {}
 
 void ContinuousFlv::BeginConnection() {
-  // Only a connection that gave frames makes the next one a later one: a connection that broke
-  // before its first frame leaves the file where it was.
-  if (connectionFrames_) laterConnection_ = true;
   connectionFrames_ = false;
+  connectionMetadata_ = false;
+  connectionVideo_ = false;
+  connectionNoVideo_ = false;
+  awaitingKeyFrame_ = true;
+  // Audio held from a connection that broke before the stream began has another time line.
+  if (!timeline_.Started()) heldAudio_.clear();
   timeline_.BeginConnection();
   reader_.emplace([this](std::string_view header) { return OnHeader(header); },
                   [this](const FlvTag& tag) { return OnTag(tag); });
@@ -32,32 +44,136 @@ bool ContinuousFlv::Feed(std::string_view piece) {
 }
 
 bool ContinuousFlv::OnHeader(std::string_view header) {
+  const auto flags = static_cast<unsigned char>(header[4]);
+  connectionNoVideo_ = (flags & (kAudioFlag | kVideoFlag)) == kAudioFlag;
   if (headerWritten_) return true;
   headerWritten_ = true;
   return header_(header);
 }
 
 bool ContinuousFlv::OnTag(const FlvTag& tag) {
-  const Track track = TrackOf(tag.type);
+  if (tag.type == kScript) return OnScriptData(tag);
+  if (flv::IsSequenceHeader(tag.type, tag.data)) return OnSequenceHeader(tag);
+  return tag.type == kVideo ? OnVideo(tag) : OnAudio(tag);
+}
+
+bool ContinuousFlv::OnScriptData(const FlvTag& tag) {
+  if (connectionMetadata_ || !flv::IsOnMetaData(tag.data)) {
+    ++dropped_.otherScriptData;
+    return true;
+  }
+  connectionMetadata_ = true;
+  JoinedTag joined;
+  joined.type = kScript;
+  joined.data = tag.data;
+  joined.metadata = true;
+  joined.time = timeline_.MediaTime();
+  return tag_(joined);
+}
+
+bool ContinuousFlv::OnSequenceHeader(const FlvTag& tag) {
+  const Track track = tag.type == kAudio ? Track::Audio : Track::Video;
+  std::string& handedOn = track == Track::Audio ? audioConfig_ : videoConfig_;
+  if (handedOn == tag.data) {
+    ++dropped_.repeatedHeaders;
+    return true;
+  }
+  handedOn.assign(tag.data);
+  // Audio held from before a new configuration belongs to the old one: it cannot follow this.
+  if (track == Track::Audio && !heldAudio_.empty()) {
+    dropped_.beforeKeyFrame += heldAudio_.size();
+    heldAudio_.clear();
+  }
   JoinedTag joined;
   joined.type = tag.type;
   joined.data = tag.data;
-  joined.sequenceHeader = flv::IsSequenceHeader(tag.type, tag.data);
-  joined.keyFrame =
-      track == Track::Video && !joined.sequenceHeader && flv::IsVideoKeyFrame(tag.data);
-  if (track == Track::Data && laterConnection_ && !connectionFrames_) {
-    return true;  // the new connection's metadata: the file has its own already
-  }
-  if (joined.sequenceHeader) {
-    std::string& written = track == Track::Audio ? audioConfig_ : videoConfig_;
-    if (written == tag.data) return true;
-    written.assign(tag.data);
-  } else if (track != Track::Data) {
-    connectionFrames_ = true;
-  }
-  joined.time = joined.sequenceHeader ? timeline_.ConfigurationTime(track)
-                                      : timeline_.Place(track, tag.timestamp);
+  joined.sequenceHeader = true;
+  joined.time = timeline_.ConfigurationTime(track);
   return tag_(joined);
+}
+
+bool ContinuousFlv::OnVideo(const FlvTag& tag) {
+  connectionVideo_ = true;
+  const bool end = flv::IsEndOfSequence(tag.type, tag.data);
+  const bool key = !end && flv::IsVideoKeyFrame(tag.data);
+  if (awaitingKeyFrame_) {
+    if (!key) {
+      ++dropped_.beforeKeyFrame;
+      return true;
+    }
+    awaitingKeyFrame_ = false;
+    if (!timeline_.Started()) {
+      // The stream begins here; the audio held meanwhile goes on from this frame's time.
+      startedAt_ = tag.timestamp;
+      return PassFrame(kVideo, tag.timestamp, tag.data, true) && ReleaseHeldAudio(tag.timestamp);
+    }
+  }
+  if (end) {
+    JoinedTag joined;
+    joined.type = kVideo;
+    joined.data = tag.data;
+    joined.endOfSequence = true;
+    joined.time = timeline_.ConfigurationTime(Track::Video);
+    return tag_(joined);
+  }
+  return PassFrame(kVideo, tag.timestamp, tag.data, key);
+}
+
+bool ContinuousFlv::OnAudio(const FlvTag& tag) {
+  if (!timeline_.Started()) {
+    if (connectionNoVideo_) {
+      audioOnly_ = true;
+      return ReleaseHeldAudio(std::nullopt) && PassFrame(kAudio, tag.timestamp, tag.data, false);
+    }
+    // Held until the first key frame shows where the stream begins.
+    heldAudio_.push_back({tag.timestamp, std::string(tag.data)});
+    while (heldAudio_.size() > kMostHeldAudio ||
+           Span(heldAudio_.front().timestamp, heldAudio_.back().timestamp) > kAudioHeldAtStart) {
+      if (!connectionVideo_) {
+        audioOnly_ = true;
+        return ReleaseHeldAudio(std::nullopt);
+      }
+      heldAudio_.pop_front();
+      ++dropped_.beforeKeyFrame;
+    }
+    return true;
+  }
+  if (!audioAfterStart_ && startedAt_) {
+    // Audio of the moments before the first picture; a track far behind the picture is not that
+    // but a clock of its own, and the time line places it.
+    const std::int64_t behind = Span(tag.timestamp, *startedAt_);
+    if (behind > 0 && behind <= Timeline::kMaxBack) {
+      ++dropped_.beforeKeyFrame;
+      return true;
+    }
+  }
+  audioAfterStart_ = true;
+  return PassFrame(kAudio, tag.timestamp, tag.data, false);
+}
+
+bool ContinuousFlv::PassFrame(std::uint8_t type, std::uint32_t timestamp, std::string_view data,
+                              bool key) {
+  JoinedTag joined;
+  joined.type = type;
+  joined.data = data;
+  joined.keyFrame = key;
+  joined.time = timeline_.Place(type == kAudio ? Track::Audio : Track::Video, timestamp);
+  connectionFrames_ = true;
+  return tag_(joined);
+}
+
+// Hands on the audio held at the start, from `from` on (all of it without `from`).
+bool ContinuousFlv::ReleaseHeldAudio(std::optional<std::uint32_t> from) {
+  std::deque<HeldTag> held;
+  held.swap(heldAudio_);
+  for (const HeldTag& tag : held) {
+    if (from && Span(tag.timestamp, *from) > 0) {
+      ++dropped_.beforeKeyFrame;
+      continue;
+    }
+    if (!PassFrame(kAudio, tag.timestamp, tag.data, false)) return false;
+  }
+  return true;
 }
 
 }  // namespace quillane

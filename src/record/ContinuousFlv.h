@@ -1,13 +1,20 @@
 #pragma once
 
-// One continuous FLV stream from the streams of one connection after another. The first
-// connection's file header and script data go out as they come; a later connection's are not
-// repeated. A decoder configuration (sequence header) that repeats the one written last for its
-// track is dropped; a different one (the resolution or the codec changed) goes out, so that a
-// player reconfigures. Every tag's time is placed on one Timeline; the data bytes of a tag are
-// never changed.
+// One continuous FLV stream from the streams of one connection after another (or from a file
+// read in pieces). The first connection's file header goes out once. Every tag's time is placed
+// on one Timeline; the data bytes of a tag are never changed. What a player could not use is not
+// handed on:
+// - Video begins at a key frame: a connection's video before its first key frame is dropped. At
+//   the very start the audio before that key frame is dropped too, so that both tracks begin
+//   together (a stream without video begins with its audio).
+// - A decoder configuration (sequence header) that repeats the one handed on last for its track
+//   is dropped; a different one (the resolution or the codec changed) goes out.
+// - Of the script data, only each connection's first onMetaData goes out, marked as the stream's
+//   metadata, wherever it comes among the leading tags; the rest ("|RtmpSampleAccess", a second
+//   onMetaData) is dropped.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +32,15 @@ struct JoinedTag {
   std::string_view data;
   bool keyFrame = false;        // a video key frame, where a player can begin
   bool sequenceHeader = false;  // a decoder configuration rather than a frame
+  bool endOfSequence = false;   // a video end of sequence: no frame, and no place to begin
+  bool metadata = false;        // the connection's onMetaData (script data)
+};
+
+// What was left out of the stream, for a report of what was mended.
+struct DroppedTags {
+  std::uint64_t beforeKeyFrame = 0;   // frames before a connection's first key frame
+  std::uint64_t repeatedHeaders = 0;  // sequence headers like the one before them
+  std::uint64_t otherScriptData = 0;  // script data other than each connection's onMetaData
 };
 
 class ContinuousFlv {
@@ -33,6 +49,10 @@ class ContinuousFlv {
   using HeaderSink = std::function<bool(std::string_view header)>;
   // Each tag that goes out, in order. False stops the stream (Feed then gives false).
   using TagSink = std::function<bool(const JoinedTag& tag)>;
+
+  // How much audio is held while the stream's first key frame is awaited: when this much arrived
+  // and no video at all, the stream is taken as one without video.
+  static constexpr std::int64_t kAudioHeldAtStart = 3'000;
 
   ContinuousFlv(HeaderSink header, TagSink tag);
 
@@ -44,26 +64,53 @@ class ContinuousFlv {
   bool Feed(std::string_view piece);
 
   FlvProblem Problem() const { return reader_ ? reader_->Problem() : FlvProblem::None; }
+  // The problem for a person; empty when there is none.
+  std::string ProblemText() const { return reader_ ? FlvProblemText(*reader_) : std::string(); }
   // Whether this connection has handed on a frame (not only headers and script data).
   bool ConnectionGaveFrames() const { return connectionFrames_; }
   const Timeline& Time() const { return timeline_; }
-  // The decoder configuration written last for audio or video; empty when none was.
+  const DroppedTags& Dropped() const { return dropped_; }
+  // The decoder configuration handed on last for audio or video; empty when none was.
   const std::string& AudioSequenceHeader() const { return audioConfig_; }
   const std::string& VideoSequenceHeader() const { return videoConfig_; }
 
  private:
+  struct HeldTag {
+    std::uint32_t timestamp = 0;
+    std::string data;
+  };
+
   bool OnHeader(std::string_view header);
   bool OnTag(const FlvTag& tag);
+  bool OnScriptData(const FlvTag& tag);
+  bool OnSequenceHeader(const FlvTag& tag);
+  bool OnVideo(const FlvTag& tag);
+  bool OnAudio(const FlvTag& tag);
+  bool PassFrame(std::uint8_t type, std::uint32_t timestamp, std::string_view data, bool key);
+  bool ReleaseHeldAudio(std::optional<std::uint32_t> from);
 
   HeaderSink header_;
   TagSink tag_;
   std::optional<FlvReader> reader_;
   Timeline timeline_;
   bool headerWritten_ = false;
-  bool laterConnection_ = false;   // a connection after the first that gave frames
-  bool connectionFrames_ = false;  // this connection has handed on a frame
   std::string audioConfig_;
   std::string videoConfig_;
+  DroppedTags dropped_;
+
+  // The stream as a whole.
+  bool audioAfterStart_ = false;  // audio that came after the first key frame was handed on
+  // The first key frame's timestamp, once the stream has begun with video.
+  std::optional<std::uint32_t> startedAt_;
+  bool audioOnly_ = false;  // begun without video
+  std::deque<HeldTag> heldAudio_;
+
+  // The current connection.
+  bool connectionFrames_ = false;
+  bool connectionMetadata_ = false;
+  bool connectionVideo_ = false;    // it sent video (a frame of any kind)
+  bool connectionNoVideo_ = false;  // its file header says it has none
+  bool awaitingKeyFrame_ = true;
 };
 
 }  // namespace quillane

@@ -14,12 +14,12 @@ bool CannotBeInAName(unsigned char c) {
 // A field's value as a piece of a file name.
 std::string SafeValue(std::string_view value) {
   std::string safe;
-  bool dotsOnly = true;
+  bool leading = true;  // still among the dots the value begins with
   for (const char c : value) {
-    safe += CannotBeInAName(static_cast<unsigned char>(c)) ? '_' : c;
-    dotsOnly = dotsOnly && c == '.';
+    leading = leading && c == '.';
+    safe += leading || CannotBeInAName(static_cast<unsigned char>(c)) ? '_' : c;
   }
-  if (safe.empty() || dotsOnly) safe.assign(std::max<std::size_t>(safe.size(), 1), '_');
+  if (safe.empty()) safe = "_";
   return safe;
 }
 
@@ -77,10 +77,10 @@ std::string ExpandNameTemplate(std::string_view nameTemplate, const NameFields& 
     if (at == templateExtension) extensionAt = name.size();
     name += nameTemplate[at++];
   }
-  if (segmented && !hasPart) {
-    name.insert(extensionAt == std::string::npos ? name.size() : extensionAt,
-                "-" + PartText(fields.part));
-  }
+  std::string suffix;
+  if (fields.copy > 1) suffix += " (" + std::to_string(fields.copy) + ")";
+  if (segmented && !hasPart) suffix += "-" + PartText(fields.part);
+  name.insert(extensionAt == std::string::npos ? name.size() : extensionAt, suffix);
   return name;
 }
 

@@ -16,13 +16,16 @@ struct NameFields {
   std::string quality;  // UTF-8
   std::tm start{};      // local time at the file's start
   int part = 1;
+  // A run that finds its name taken by an earlier one: " (2)", " (3)", ... for all its parts.
+  int copy = 1;
 };
 
 // The template with its fields filled in. A field's value has the characters that a file name
 // cannot hold on any system the program runs on (/ \ : * ? " < > | and control characters)
-// replaced by "_"; a value of dots alone becomes underscores. With `segmented` and no {part} in
-// the template, "-001", "-002", ... go before the extension of the last name. Unknown fields
-// stay as they are.
+// replaced by "_", and the dots it begins with too (no value makes a hidden file or a way up).
+// A copy after the first adds " (N)" before the extension of the last name; with `segmented` and
+// no {part} in the template, "-001", "-002", ... follow it there. Unknown fields stay as they
+// are.
 std::string ExpandNameTemplate(std::string_view nameTemplate, const NameFields& fields,
                                bool segmented);
 

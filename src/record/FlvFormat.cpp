@@ -9,6 +9,7 @@ constexpr unsigned kAacFormat = 10;
 constexpr unsigned kKeyFrame = 1;
 constexpr unsigned kExtendedHeaderBit = 0x80;  // the enhanced form: a packet type in the low bits
 constexpr unsigned kSequenceStart = 0;
+constexpr unsigned kSequenceEnd = 2;
 
 unsigned Byte(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
@@ -67,6 +68,19 @@ bool IsSequenceHeader(std::uint8_t type, std::string_view data) {
     return (first >> 4) == kAacFormat && Byte(data, 1) == kSequenceStart;
   }
   return false;
+}
+
+bool IsEndOfSequence(std::uint8_t type, std::string_view data) {
+  if (type != static_cast<std::uint8_t>(TagType::Video) || data.size() < 2) return false;
+  const unsigned first = Byte(data, 0);
+  if (first & kExtendedHeaderBit) return (first & 0x0F) == kSequenceEnd;
+  const unsigned codec = first & 0x0F;
+  return (codec == kAvcCodec || codec == kHevcCodec) && Byte(data, 1) == kSequenceEnd;
+}
+
+bool IsOnMetaData(std::string_view data) {
+  static constexpr std::string_view kName("\x02\x00\x0AonMetaData", 13);
+  return data.substr(0, kName.size()) == kName;
 }
 
 }  // namespace quillane::flv

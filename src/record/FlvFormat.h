@@ -48,4 +48,11 @@ bool IsVideoKeyFrame(std::string_view data);
 // audio specific configuration (packet type 0).
 bool IsSequenceHeader(std::uint8_t type, std::string_view data);
 
+// A video tag that ends the sequence (AVC or HEVC packet type 2): no frame, and no place to begin.
+bool IsEndOfSequence(std::uint8_t type, std::string_view data);
+
+// A script data tag whose name is "onMetaData" (AMF0), the stream's description of itself; other
+// script data ("|RtmpSampleAccess", cue points) is not.
+bool IsOnMetaData(std::string_view data);
+
 }  // namespace quillane::flv

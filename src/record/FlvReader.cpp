@@ -13,6 +13,13 @@ constexpr std::size_t kWholeFileHeader = flv::kFileHeaderSize + flv::kPreviousTa
 constexpr std::size_t kFileHeaderSizeKnownAt = flv::kFileHeaderSize;
 constexpr std::size_t kTagSizeKnownAt = 4;
 
+// The whole type byte: its two reserved bits and the filter (encryption) bit must be clear.
+bool IsKnownTagType(std::uint8_t type) {
+  return type == static_cast<std::uint8_t>(flv::TagType::Audio) ||
+         type == static_cast<std::uint8_t>(flv::TagType::Video) ||
+         type == static_cast<std::uint8_t>(flv::TagType::Script);
+}
+
 }  // namespace
 
 FlvReader::FlvReader(HeaderSink header, TagSink tag)
@@ -45,12 +52,24 @@ std::size_t FlvReader::NextUnitSize(std::string_view start) {
 }
 
 bool FlvReader::HandOn(std::string_view unit) {
+  const std::size_t sizeAt = unit.size() - flv::kPreviousTagSizeBytes;
+  const std::uint32_t expected = headerDone_ ? static_cast<std::uint32_t>(sizeAt) : 0;
+  if (flv::ReadUint32(unit, sizeAt) != expected) {
+    problem_ = FlvProblem::Broken;
+    brokenAt_ = consumed_ + sizeAt;
+    return false;
+  }
+  consumed_ += unit.size();
   if (!headerDone_) {
     headerDone_ = true;
     return header_(unit);
   }
   FlvTag tag;
-  tag.type = static_cast<std::uint8_t>(static_cast<unsigned char>(unit[0]) & 0x1F);
+  tag.type = static_cast<std::uint8_t>(unit[0]);
+  if (!IsKnownTagType(tag.type)) {
+    ++skipped_;
+    return true;
+  }
   tag.timestamp = flv::TagTimestamp(unit);
   tag.data = unit.substr(flv::kTagHeaderSize,
                          unit.size() - flv::kTagHeaderSize - flv::kPreviousTagSizeBytes);
@@ -92,14 +111,16 @@ bool FlvReader::Feed(std::string_view piece) {
   return problem_ == FlvProblem::None;
 }
 
-const char* FlvProblemText(FlvProblem problem) {
-  switch (problem) {
+std::string FlvProblemText(const FlvReader& reader) {
+  switch (reader.Problem()) {
     case FlvProblem::None:
       return "";
     case FlvProblem::NotFlv:
       return "the stream is not FLV";
     case FlvProblem::TagTooLarge:
       return "the stream holds a tag larger than 8 MiB";
+    case FlvProblem::Broken:
+      return "the stream's bytes are broken at byte " + std::to_string(reader.BrokenAt());
   }
   return "";
 }

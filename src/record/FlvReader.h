@@ -23,6 +23,7 @@ enum class FlvProblem {
   None,
   NotFlv,       // the stream does not start with an FLV file header
   TagTooLarge,  // a tag announces more data than flv::kMaxTagDataSize
+  Broken,       // a PreviousTagSize does not match its tag (see BrokenAt())
 };
 
 class FlvReader {
@@ -39,6 +40,11 @@ class FlvReader {
   bool Feed(std::string_view piece);
 
   FlvProblem Problem() const { return problem_; }
+  // Where the stream is broken: the offset, from the stream's first byte, of the PreviousTagSize
+  // that does not match.
+  std::uint64_t BrokenAt() const { return brokenAt_; }
+  // Tags of unknown kinds passed over so far.
+  std::uint64_t SkippedTags() const { return skipped_; }
   // Bytes kept for a unit that is not whole yet.
   std::size_t Pending() const { return pending_.size(); }
 
@@ -51,9 +57,12 @@ class FlvReader {
   std::string pending_;  // the start of a unit that is not whole yet
   bool headerDone_ = false;
   FlvProblem problem_ = FlvProblem::None;
+  std::uint64_t consumed_ = 0;  // bytes of the units handed on or passed over
+  std::uint64_t brokenAt_ = 0;
+  std::uint64_t skipped_ = 0;
 };
 
-// What a reading problem means, for a person.
-const char* FlvProblemText(FlvProblem problem);
+// What the reader's problem means, for a person ("the stream's bytes are broken at byte 1234").
+std::string FlvProblemText(const FlvReader& reader);
 
 }  // namespace quillane

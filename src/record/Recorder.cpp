@@ -96,12 +96,15 @@ bool Recorder::OnTag(const JoinedTag& tag) {
   if (frame) {
     writtenTime_ = std::max(writtenTime_, tag.time);
     lastFrameAt_ = Clock::now();
+    if (!firstFrameAt_) {
+      firstFrameAt_ = lastFrameAt_;
+      firstFrameTime_ = tag.time;
+    }
   }
   if (frame && lostAt_) {
     ++reconnections_;
     const StreamResumed resumed{lostReason_, Since(*lostAt_), reconnections_};
     lostAt_.reset();
-    retry_.Recovered();
     if (*onEvent_) (*onEvent_)(resumed);
   }
   ReportProgress(false);
@@ -136,6 +139,9 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
   onEvent_ = &onEvent;
   onProgress_ = &onProgress;
   if (!output_.Good()) return Finish(RecordingEnd::WriteFailed, output_.Error());
+  output_.SetNotices([this](const FileNotice& notice) {
+    if (*onEvent_) (*onEvent_)(notice);
+  });
   const StopWatch watch(stop);
   for (int connection = 1;; ++connection) {
     if (onEvent) onEvent(StreamConnecting{source_.address, source_.quality, connection});
@@ -143,6 +149,7 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
     stream_.BeginConnection();
     frameless_ = false;
     lastFrameAt_ = started;
+    firstFrameAt_.reset();
     StreamRequest request;
     request.url = source_.address;
     request.stop = stop_;
@@ -162,7 +169,7 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
     if (frameless_) {
       reason = "the stream brings no audio or video";
     } else if (stream_.Problem() != FlvProblem::None) {
-      reason = FlvProblemText(stream_.Problem());
+      reason = stream_.ProblemText();
     } else if (result.failure) {
       reason = result.failure->reason;
       lastFailure_ = result.failure;
@@ -173,16 +180,20 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
       return Finish(RecordingEnd::StreamEnded, {});
     }
 
-    // A working connection that broke is tried again at once; an attempt that gave nothing,
-    // or a connection that broke as soon as it began, waits first.
-    bool waitFirst = true;
+    // A working connection that broke is tried again at once, and begins a new run of attempts;
+    // an attempt that gave nothing, or a connection that broke soon after it began, is one more
+    // failed attempt of the run, and waits first.
+    const bool healthy =
+        firstFrameAt_ && (Since(*firstFrameAt_) >= kHealthyConnection ||
+                          writtenTime_ - firstFrameTime_ >= kHealthyConnection.count() * 1000);
+    if (healthy) retry_.Recovered();
     if (stream_.ConnectionGaveFrames() || !lostAt_) {
       lostAt_ = Clock::now();
       lostReason_ = reason;
-      waitFirst = !stream_.ConnectionGaveFrames() || Since(started) < kHealthyConnection;
       if (onEvent) onEvent(StreamLost{reason});
     }
     retry_.Lost(Clock::now());
+    const bool waitFirst = !healthy;
     std::optional<RecordingEnd> end;
     if (!FindStreamAgain(reason, waitFirst, end)) return Finish(*end, reason);
   }
@@ -196,7 +207,7 @@ bool Recorder::FindStreamAgain(std::string& reason, bool waitFirst,
         end = RecordingEnd::GaveUp;
         return false;
       }
-      const std::chrono::milliseconds wait = retry_.NextWait();
+      const std::chrono::milliseconds wait = retry_.NextWait(Clock::now());
       if (*onEvent_) (*onEvent_)(RetryWaiting{reason, wait});
       if (!Sleep(wait)) {
         end = RecordingEnd::Stopped;

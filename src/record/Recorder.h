@@ -47,9 +47,11 @@ class Recorder {
   using EventSink = std::function<void(const RecordingEvent&)>;
   using ProgressSink = std::function<void(const RecordingProgress&)>;
 
-  // A connection that lived this long was a working one: when it breaks, the first attempt to
-  // get the stream back goes at once, without a wait.
-  static constexpr std::chrono::seconds kHealthyConnection{5};
+  // A connection that brought frames for this long (of wall time, or of the stream's own time)
+  // was a working one: when it breaks, the first attempt to get the stream back goes at once,
+  // and the waits and the retry time start again. One that breaks sooner is one more failed
+  // attempt of the run before it, and is waited for like one.
+  static constexpr std::chrono::seconds kHealthyConnection{10};
   static constexpr std::chrono::milliseconds kProgressEvery{250};
 
   Recorder(RecordingSource source, RecordingOptions options, RecordingOutput& output);
@@ -81,6 +83,9 @@ class Recorder {
   bool writeFailed_ = false;
   bool frameless_ = false;  // the connection was given up for bringing no frames
   RetryPolicy::Clock::time_point lastFrameAt_{};
+  // The connection's first frame: when it came, and its file time.
+  std::optional<RetryPolicy::Clock::time_point> firstFrameAt_;
+  std::int64_t firstFrameTime_ = 0;
   int reconnections_ = 0;
   std::int64_t writtenTime_ = 0;  // the file time of the last frame written
   // Set while the stream is lost: when, and why.

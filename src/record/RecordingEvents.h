@@ -41,7 +41,23 @@ struct StreamResumed {
   int reconnections = 0;  // so far, this one included
 };
 
-using RecordingEvent = std::variant<StreamConnecting, StreamLost, RetryWaiting, StreamResumed>;
+// What a recording's file tells besides failing.
+struct FileNotice {
+  enum class Kind {
+    Restored,    // it had gone from its place (removed, moved with its folder) and is written
+                 // there again, whole: the recording goes on
+    KeptAsPart,  // it could not be renamed (a player holds it): it stays under its .part name
+  };
+  Kind kind = Kind::Restored;
+  std::filesystem::path file;  // where it is now
+  std::string reason;          // KeptAsPart: why the rename failed
+};
+
+using RecordingEvent =
+    std::variant<StreamConnecting, StreamLost, RetryWaiting, StreamResumed, FileNotice>;
+
+// The notice for a person, in English.
+std::string FileNoticeText(const FileNotice& notice);
 
 // How far the recording has come; reported a few times a second at most.
 struct RecordingProgress {

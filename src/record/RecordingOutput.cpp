@@ -64,34 +64,63 @@ std::uint64_t RecordingOutput::Bytes() const {
 
 bool RecordingOutput::OpenNext() {
   ++part_;
-  NameFields fields{plan_.room, plan_.quality, platform::LocalTime(std::time(nullptr)), part_};
-  // A file after the first is numbered even without segments (its time ran out), so that it can
-  // never replace the first.
-  const bool segmented = plan_.segmentTime || plan_.segmentSize || part_ > 1;
-  std::filesystem::path path =
-      platform::PathFromUtf8(ExpandNameTemplate(plan_.nameTemplate, fields, segmented));
-  if (path.has_parent_path()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
+  NameFields fields{plan_.room, plan_.quality, platform::LocalTime(std::time(nullptr)), part_,
+                    copy_};
+  if (!MakeFile(fields)) {
+    if (!file_) error_ = "cannot write a file: every free name is taken";
+    return false;
   }
-  if (plan_.replace) {
-    file_ = std::make_unique<RecordingFile>(path);
-  } else {
-    // Another recording (a room of the same watch, another console) may find the same name free
-    // at the same moment: only one can make its .part, and the other takes the next free name.
-    constexpr int kTries = 100;
-    for (int tries = 0; tries < kTries; ++tries) {
-      file_ = std::make_unique<RecordingFile>(FreeName(path), RecordingFile::Creation::OnlyNew);
-      if (!file_->NameTaken()) break;
-    }
-  }
+  copy_ = fields.copy;
   contentStarted_ = false;
   keyFrames_ = KeyFrameSampler(keyFrameRoom_);
   framesInFile_ = 0;
+  partHasVideo_ = false;
   cutPending_ = false;
   lastMediaTime_ = 0;
   lastVideoTime_ = -1;
   return file_->Good();
+}
+
+// Makes the part's .part. Another recording (a room of the same watch, another console) may find
+// the same name free at the same moment: only one can make its .part, and the other takes the
+// next free name. The first part finds the run's " (n)", apart from files an earlier run left;
+// a later part takes another only when its own name was taken meanwhile.
+bool RecordingOutput::MakeFile(NameFields& fields) {
+  // A file after the first is numbered even without segments (its time ran out), so that it can
+  // never replace the first.
+  const bool segmented = plan_.segmentTime || plan_.segmentSize || fields.part > 1;
+  const auto pathOf = [&] {
+    return platform::PathFromUtf8(ExpandNameTemplate(plan_.nameTemplate, fields, segmented));
+  };
+  std::filesystem::path path = pathOf();
+  if (path.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+  }
+  const RecordingFile::NoticeSink notices = [this](const FileNotice& notice) {
+    if (notices_) notices_(notice);
+  };
+  if (plan_.replace) {
+    file_ = std::make_unique<RecordingFile>(path, RecordingFile::FinalName::Replace, notices);
+    return true;
+  }
+  constexpr int kTries = 100;
+  for (int tries = 0; tries < kTries; ++tries) {
+    file_ = std::make_unique<RecordingFile>(path, RecordingFile::FinalName::Free, notices);
+    std::error_code ignored;
+    const bool taken =
+        file_->NameTaken() || (file_->Good() && std::filesystem::exists(path, ignored));
+    if (!taken) return true;
+    if (file_->Good()) file_->Discard();
+    if (fields.part == 1) {
+      ++fields.copy;
+      path = pathOf();
+    } else {
+      path = FreeName(path);
+    }
+  }
+  file_.reset();
+  return false;
 }
 
 bool RecordingOutput::WriteHeader(std::string_view header) {
@@ -99,10 +128,10 @@ bool RecordingOutput::WriteHeader(std::string_view header) {
   return Good();
 }
 
-// The file's beginning: the header, the metadata with its room, the current configurations.
+// The file's beginning, at its first frame: the header, the metadata with its room, the current
+// configurations.
 bool RecordingOutput::StartContent(std::int64_t time) {
   contentStarted_ = true;
-  // Until its first frame sets it, the file's 0 is where it began.
   base_ = time;
   metadata_.emplace(streamFields_, keyFrameRoom_);
   std::string header = flv::FileHeader();
@@ -131,47 +160,63 @@ bool RecordingOutput::Cut(std::int64_t time) {
 
 bool RecordingOutput::WriteTag(const JoinedTag& tag) {
   if (!Good()) return false;
-  const bool media = tag.type == kAudio || tag.type == kVideo;
-  if (tag.type == kVideo) hasVideo_ = true;
-  if (!media && !contentStarted_ && !streamMetadataSeen_) {
-    // The stream's own metadata: what it says goes into the file's.
-    streamMetadataSeen_ = true;
-    if (auto fields = amf0::ReadMetaData(tag.data)) {
-      streamFields_ = std::move(*fields);
-      return true;
-    }
+  if (tag.metadata) {
+    // What the stream says of itself goes into the next file's own metadata.
+    if (auto fields = amf0::ReadMetaData(tag.data)) streamFields_ = std::move(*fields);
+    return true;
   }
-  if (tag.sequenceHeader) {
-    (tag.type == kAudio ? audioConfig_ : videoConfig_).assign(tag.data);
-    // A new configuration after frames (the resolution or the codec changed) begins a segment;
-    // a single file carries it in its place, and a player reconfigures there. A new video
-    // configuration is followed by a key frame, so the segment begins with it; a new audio one
-    // is carried in place until the next key frame begins the segment.
-    const bool segmented = plan_.segmentTime || plan_.segmentSize;
-    if (!contentStarted_) return StartContent(tag.time);
-    if (segmented && framesInFile_ > 0) {
-      if (tag.type == kVideo) return Cut(tag.time);
-      cutPending_ = true;
-    }
-    return Put(tag.type, tag.time, tag.data);
+  if (tag.type == kScript) return true;  // other script data is not written mid-file
+  if (tag.sequenceHeader) return WriteConfiguration(tag);
+  // An end of sequence closes what came before it: it never begins a part.
+  if (tag.endOfSequence) return framesInFile_ == 0 || Put(tag.type, tag.time, tag.data);
+  return WriteFrame(tag);
+}
+
+// A configuration before the file's first frame is written at its start. A new one after frames
+// (the resolution or the codec changed) begins a segment at the next key frame, which then opens
+// with it; a single file carries it in its place, and a player reconfigures there. A new audio
+// configuration is carried in place until that key frame.
+bool RecordingOutput::WriteConfiguration(const JoinedTag& tag) {
+  (tag.type == kAudio ? audioConfig_ : videoConfig_).assign(tag.data);
+  if (!contentStarted_) return true;
+  const bool segmented = plan_.segmentTime || plan_.segmentSize;
+  if (segmented && framesInFile_ > 0) {
+    cutPending_ = true;
+    if (tag.type == kVideo) return true;
+  }
+  return Put(tag.type, tag.time, tag.data);
+}
+
+bool RecordingOutput::WriteFrame(const JoinedTag& tag) {
+  const bool video = tag.type == kVideo;
+  const bool videoGone = !videoSeen_ || tag.time - videoSeenAt_ > kVideoGone;
+  if (video) {
+    videoSeen_ = true;
+    videoSeenAt_ = tag.time;
   }
   if (!contentStarted_) {
+    // A part opens on a key frame.
+    if (video && !tag.keyFrame) return true;
     if (!StartContent(tag.time)) return false;
-  } else if (media && framesInFile_ > 0) {
+  } else if (framesInFile_ > 0) {
     if (LimitReached(tag.time)) cutPending_ = true;
-    const bool cutHere = tag.type == kVideo ? tag.keyFrame : !hasVideo_;
+    const bool cutHere = video ? tag.keyFrame : videoGone;
+    // Video back in a part that began without it: a part of its own, from its key frame.
+    const bool videoReturns = video && tag.keyFrame && !partHasVideo_;
     const bool outOfTime = tag.time - base_ >= kFileTimeLimit;
-    if ((cutPending_ && cutHere) || outOfTime) {
+    if ((cutPending_ && cutHere) || videoReturns || outOfTime) {
       if (!Cut(tag.time)) return false;
+    } else if (video && !partHasVideo_) {
+      return true;  // no picture can be made of it without its key frame
     }
   }
   // The file's time starts at its first frame: a key frame, where a segment begins.
-  if (media && framesInFile_ == 0) base_ = tag.time;
+  if (framesInFile_ == 0) base_ = tag.time;
   const std::uint64_t position = file_->Size();
   if (!Put(tag.type, tag.time, tag.data)) return false;
-  if (!media) return true;
   const std::int64_t time = std::max<std::int64_t>(0, tag.time - base_);
-  if (tag.type == kVideo) {
+  if (video) {
+    partHasVideo_ = true;
     if (tag.keyFrame) keyFrames_.Add({static_cast<double>(time) / 1000.0, position});
     if (lastVideoTime_ >= 0 && time > lastVideoTime_) lastVideoStep_ = time - lastVideoTime_;
     lastVideoTime_ = time;

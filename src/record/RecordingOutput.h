@@ -1,12 +1,14 @@
 #pragma once
 
 // Where a recording's continuous stream goes: one file, or a file per segment when a length or
-// size is set. Every file stands alone: the FLV header, the file's own metadata, the current
-// decoder configurations, then the tags from a key frame on, with its time starting at 0. A
-// segment ends at the first video key frame at or after its limit (audio-only streams: at the
-// next tag) and where a decoder configuration changes; a reconnection does not end one. Each
-// file is written as NAME.part and renamed when it is closed, with its metadata (duration, size,
-// key frames) filled in place.
+// size is set. Every file stands alone: the FLV header, the file's own metadata (the stream's
+// latest onMetaData, with the file's duration, size and key frames filled in place when it is
+// closed), the current decoder configurations, then the tags from a key frame at time 0 on. A
+// segment ends at the first video key frame at or after its limit, and at the next key frame
+// after a decoder configuration changes; while the stream has no video (none for kVideoGone) at
+// the next tag past the limit, and when video comes back to a part that began without it, at its
+// first key frame. A reconnection does not end one. Each file is written as NAME.part and
+// renamed when it is closed; the parts of one run share one name, apart from any earlier run's.
 
 #include <chrono>
 #include <cstdint>
@@ -38,11 +40,18 @@ struct OutputPlan {
 
 class RecordingOutput {
  public:
+  // No video for this long (of the stream's time) and the stream is taken as audio alone.
+  static constexpr std::int64_t kVideoGone = 3'000;
+
   // Opens the first file, named for now; check Good().
   explicit RecordingOutput(OutputPlan plan);
   ~RecordingOutput();
   RecordingOutput(const RecordingOutput&) = delete;
   RecordingOutput& operator=(const RecordingOutput&) = delete;
+
+  // Hears what the files tell besides failing (one written again after it vanished, one kept
+  // under its .part name).
+  void SetNotices(RecordingFile::NoticeSink notices) { notices_ = std::move(notices); }
 
   bool Good() const { return error_.empty() && (!file_ || file_->Good()); }
   // Why a file could not be opened, written or renamed, naming it.
@@ -70,27 +79,32 @@ class RecordingOutput {
 
  private:
   bool OpenNext();
+  bool MakeFile(NameFields& fields);
   bool StartContent(std::int64_t time);
   bool CloseCurrent();
   bool Cut(std::int64_t time);
   bool LimitReached(std::int64_t time) const;
   bool Put(std::uint8_t type, std::int64_t time, std::string_view data);
+  bool WriteConfiguration(const JoinedTag& tag);
+  bool WriteFrame(const JoinedTag& tag);
 
   OutputPlan plan_;
+  RecordingFile::NoticeSink notices_;
   std::unique_ptr<RecordingFile> file_;
   std::vector<std::filesystem::path> finished_;
   std::uint64_t finishedBytes_ = 0;
   std::string error_;
   int part_ = 0;
+  int copy_ = 1;  // the run's " (n)", the same for all its parts
 
   // What every file repeats at its start.
   char headerFlags_ = 0x05;
   std::vector<amf0::Property> streamFields_;
-  bool streamMetadataSeen_ = false;
   std::string audioConfig_;
   std::string videoConfig_;
-  bool hasVideo_ = false;
   std::size_t keyFrameRoom_ = 0;
+  bool videoSeen_ = false;
+  std::int64_t videoSeenAt_ = 0;  // the stream time of the latest video tag
 
   // The file being written.
   std::optional<FileMetadata> metadata_;
@@ -101,6 +115,7 @@ class RecordingOutput {
   std::int64_t lastVideoTime_ = -1;
   KeyFrameSampler keyFrames_{0};
   std::uint64_t framesInFile_ = 0;
+  bool partHasVideo_ = false;
   bool cutPending_ = false;
   std::uint64_t framesWritten_ = 0;
 };

@@ -42,11 +42,15 @@ std::chrono::milliseconds RetryPolicy::BaseWait(int failed) {
   return std::min(kLongestWait, kFirstWait * (1 << std::max(failed, 0)));
 }
 
-std::chrono::milliseconds RetryPolicy::NextWait() {
+std::chrono::milliseconds RetryPolicy::NextWait(Clock::time_point now) {
   const double base = static_cast<double>(BaseWait(failed_).count());
   ++failed_;
   const double factor = 1.0 - kJitter + 2.0 * kJitter * random_();
-  return std::chrono::milliseconds(static_cast<std::int64_t>(base * factor));
+  const auto wait = std::chrono::milliseconds(static_cast<std::int64_t>(base * factor));
+  if (!inRun_) return wait;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(runStarted_ + retryFor_ - now);
+  return std::clamp(left, std::chrono::milliseconds(0), wait);
 }
 
 }  // namespace quillane

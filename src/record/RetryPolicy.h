@@ -3,7 +3,9 @@
 // When a recording tries again after its stream was lost, and when it gives up. Waits between
 // failed attempts grow 1, 2, 4, 8, 16 s, then stay at 30 s, each shortened or lengthened by up to
 // a fifth at random so that many recorders that lost the same server do not come back at once.
-// A run of failed attempts ends the recording once it has lasted the retry time.
+// A run of failed attempts ends the recording once it has lasted the retry time, and no wait
+// runs past that time. The owner says when a run ends (a connection that held for a while):
+// one that breaks again soon after it began is part of the same run.
 
 #include <chrono>
 #include <cstdint>
@@ -29,8 +31,9 @@ class RetryPolicy {
 
   // After a failed attempt at `now`: whether the run has lasted the retry time.
   bool GiveUp(Clock::time_point now) const;
-  // The wait before the next attempt; each call counts one more failed attempt of the run.
-  std::chrono::milliseconds NextWait();
+  // The wait before the next attempt after a failed one at `now`, cut to what is left of the
+  // retry time; each call counts one more failed attempt of the run.
+  std::chrono::milliseconds NextWait(Clock::time_point now);
 
   // The wait before attempt `failed` + 1 of a run, without jitter.
   static std::chrono::milliseconds BaseWait(int failed);

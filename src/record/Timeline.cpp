@@ -5,11 +5,8 @@
 namespace quillane {
 
 void Timeline::BeginConnection() {
-  if (originSet_) firstConnection_ = false;
-  connectionOffsetSet_ = false;
-  for (TrackTime& track : tracks_) {
-    if (track.started) track.breakNext = true;
-  }
+  ++connection_;
+  connectionStarted_ = false;
 }
 
 std::int64_t Timeline::FrameDuration(Track track) const {
@@ -33,60 +30,68 @@ std::int64_t Timeline::ResumeTime() const {
 
 std::int64_t Timeline::ConfigurationTime(Track track) const {
   const TrackTime& time = tracks_[static_cast<std::size_t>(track)];
-  if (time.started) return time.lastOut;
-  // A track new on a later connection joins where the file stands.
-  return firstConnection_ ? 0 : mediaTime_;
+  // A track's first tag may go up to kMaxBack behind the clock.
+  return time.started ? time.lastOut : std::max<std::int64_t>(0, clock_ - kMaxBack);
+}
+
+bool Timeline::Fits(const TrackTime& time, std::int64_t out) const {
+  const std::int64_t earliest = (time.started ? time.lastOut : clock_) - kMaxBack;
+  return out >= earliest && out <= clock_ + kMaxStep;
+}
+
+std::int64_t Timeline::BeginStretch(TrackTime& time, std::int64_t in, std::int64_t out) {
+  ++stretch_;
+  offset_ = out - in;
+  time.offset = offset_;
+  time.stretch = stretch_;
+  time.connection = connection_;
+  return out;
 }
 
 std::int64_t Timeline::Place(Track track, std::uint32_t timestamp) {
   TrackTime& time = Of(track);
-  const bool media = track != Track::Data;
   const std::int64_t in = timestamp;
   std::int64_t out = 0;
-  if (!time.started) {
-    if (media && !originSet_) {
-      originSet_ = true;
-      originOffset_ = -in;
-    }
-    if (!originSet_) {
-      // Script data ahead of the first frame (the stream's metadata) belongs at the start.
-      time.offset = -in;
-    } else if (firstConnection_) {
-      // The first connection: every track shares the origin of the first media tag.
-      time.offset = originOffset_;
-      out = std::max<std::int64_t>(0, in + time.offset);
-    } else {
-      // A track that appears only on a later connection joins the file where it stands.
-      out = mediaTime_;
-      time.offset = out - in;
-    }
+  bool broke = false;
+  bool continued = false;  // the track goes on in its own stretch: its step is a frame's
+  if (!connectionStarted_) {
+    // The file's first tag is its 0; a later connection's first goes one frame after the clock.
+    connectionStarted_ = true;
+    out = BeginStretch(time, in, started_ ? ResumeTime() : 0);
+  } else if (time.stretch == stretch_ && time.connection == connection_) {
+    out = in + time.offset;
+    broke = !Fits(time, out);
+    continued = !broke;
+  } else if (const std::int64_t shared = in + offset_; Fits(time, shared)) {
+    // The stream moved on since this track's last tag (a new connection, a jump seen first in
+    // another track), and this track moved with it.
+    out = shared;
+    time.offset = offset_;
+    time.stretch = stretch_;
+    time.connection = connection_;
+  } else if (time.connection == connection_ && Fits(time, in + time.offset)) {
+    // Only the other track jumped: this one goes on as it was.
+    out = in + time.offset;
+    time.stretch = stretch_;
   } else {
-    const std::int64_t step = in - time.lastIn;
-    if (time.breakNext && media) {
-      if (!connectionOffsetSet_) {
-        connectionOffsetSet_ = true;
-        connectionOffset_ = ResumeTime() - in;
-      }
-      out = in + connectionOffset_;
-      // A track far from the others on the new connection continues on its own.
-      if (out < time.lastOut - kMaxSkew || out > time.lastOut + kMaxStep) {
-        out = time.lastOut + FrameDuration(track);
-      }
-      time.offset = out - in;
-    } else if (time.breakNext || step < 0 || step > kMaxStep) {
-      out = time.lastOut + FrameDuration(track);
-      time.offset = out - in;
-    } else {
-      out = in + time.offset;
-      if (step > 0) time.steps[time.stepCount++ % kSteps] = step;
-    }
+    broke = true;
+  }
+  if (broke) {
+    ++breaks_;
+    out = BeginStretch(time, in, clock_ + FrameDuration(track));
+  }
+  out = std::max<std::int64_t>(out, 0);
+  if (time.started) {
+    // A small step back is held at the track's last time; a frame's step is learnt from the
+    // tags that follow one another without a break or a gap.
+    const std::int64_t step = out - time.lastOut;
+    if (continued && step > 0 && step <= kMaxBack) time.steps[time.stepCount++ % kSteps] = step;
     out = std::max(out, time.lastOut);
   }
+  started_ = true;
   time.started = true;
-  time.breakNext = false;
-  time.lastIn = timestamp;
   time.lastOut = out;
-  if (media) mediaTime_ = std::max(mediaTime_, out);
+  clock_ = std::max(clock_, out);
   return out;
 }
 

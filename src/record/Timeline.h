@@ -2,49 +2,53 @@
 
 // One time line for a recording made of many connections. A live stream's timestamps start
 // wherever the server likes, start again at 0 on a new connection, or jump; a player wants a
-// file whose time starts at 0 and runs on. A new connection continues the file once for all its
-// tracks: its first audio or video tag is placed one frame after the latest track's last tag, and
-// the connection's other tracks share that offset, so that audio and video stay in step as the
-// new connection has them (continuing each track on its own would shift one against the other
-// by however far apart they were when the old connection broke, more with every reconnection).
-// Within a connection, where a track's time breaks (a step backwards, a step forwards of more
-// than kMaxStep), its next tag is placed one frame after its last one. The tags after a break
-// keep their distances, and per track the times handed out never go backwards.
+// file whose time starts at 0 and runs on, with audio and video as far apart as the source had
+// them. So the file has one clock, the latest time written whichever the track, and the stream
+// one offset to it:
+// - The first audio or video tag is the file's 0; every track shares its offset.
+// - A tag more than kMaxStep ahead of the clock, or more than kMaxBack behind its own track's last
+//   tag, is a break: the stream's clock jumped. The tag goes one frame after the clock, and the
+//   other tracks follow it by the same offset when their next tag fits it (they jumped too),
+//   keeping their own otherwise (only one track jumped).
+// - A new connection continues the file the same way at its first tag: one frame after the
+//   clock, its other tracks sharing that offset.
+// - A track's own gap (audio missing while video runs on) is kept as the source timed it.
+// - A small step back within a track is held: the tag gets its track's last time.
+// Per track the times handed out never go backwards.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 
 namespace quillane {
 
-enum class Track { Audio, Video, Data };
+enum class Track { Audio, Video };
 
 class Timeline {
  public:
-  // A forward step longer than this is a break, not a pause.
+  // A forward step longer than this, from the file's clock, is a break, not a pause.
   static constexpr std::int64_t kMaxStep = 10'000;
-  // How far before its own last tag a new connection may place a track to keep it in step with
-  // the others (its tags are held at its last time meanwhile); further, or more than kMaxStep
-  // after, and the track continues on its own.
-  static constexpr std::int64_t kMaxSkew = 1'000;
+  // A step back longer than this, from the track's last tag, is a break, not jitter.
+  static constexpr std::int64_t kMaxBack = 1'000;
   // One frame when a track's frame duration is not known yet.
   static constexpr std::int64_t kDefaultFrame = 40;
 
-  // The next tag of every track begins a new stretch: it continues the file's time rather than
-  // its own.
+  // The next tag begins a new connection's stretch: it continues the file's time.
   void BeginConnection();
 
   // The file time, in milliseconds, of a tag of `track` that the stream stamped `timestamp`.
   // Call it only for tags that are written: a tag dropped is no frame of the file.
   std::int64_t Place(Track track, std::uint32_t timestamp);
 
-  // The file time for a decoder configuration of `track`: no later than the track's next frame,
-  // and no earlier than its last. A configuration is no frame: it leaves the track's time as it
-  // is, so that the first frame, not a configuration stamped 0, sets the file's origin.
+  // The file time for a decoder configuration of `track`: no later than the track's next tag
+  // and no earlier than its last.
   std::int64_t ConfigurationTime(Track track) const;
 
-  // The latest file time handed out to an audio or video tag; 0 before any.
-  std::int64_t MediaTime() const { return mediaTime_; }
+  // The file's clock: the latest time handed out; 0 before any.
+  std::int64_t MediaTime() const { return clock_; }
+  // Whether any tag has been placed.
+  bool Started() const { return started_; }
+  // How many breaks were closed up (connections not counted).
+  int Breaks() const { return breaks_; }
 
   // The track's frame duration as its last few steps show it (kDefaultFrame when unknown).
   std::int64_t FrameDuration(Track track) const;
@@ -53,29 +57,32 @@ class Timeline {
   static constexpr std::size_t kSteps = 8;  // steps averaged for the frame duration
 
   struct TrackTime {
-    bool started = false;    // a tag of the track has been placed
-    bool breakNext = false;  // its next tag begins a new stretch
-    std::uint32_t lastIn = 0;
+    bool started = false;  // a tag of the track has been placed
+    int connection = -1;   // the connection its offset was found on
+    int stretch = -1;      // the stretch of the stream it was on at its last tag
     std::int64_t lastOut = 0;
-    std::int64_t offset = 0;  // file time minus stream time within the current stretch
+    std::int64_t offset = 0;  // file time minus stream time
     std::array<std::int64_t, kSteps> steps{};
     std::size_t stepCount = 0;
   };
 
   TrackTime& Of(Track track) { return tracks_[static_cast<std::size_t>(track)]; }
+  // Whether a tag at file time `out` continues `time` without a break.
+  bool Fits(const TrackTime& time, std::int64_t out) const;
   // Where the file continues after a new connection: one frame past the latest track.
   std::int64_t ResumeTime() const;
+  // A new stretch of the stream beginning with `track`'s tag at `in`, placed at `out`.
+  std::int64_t BeginStretch(TrackTime& time, std::int64_t in, std::int64_t out);
 
-  std::array<TrackTime, 3> tracks_{};
-  // Until the first audio or video tag, the file's time has no origin: that tag is placed at 0,
-  // and the first connection's other tracks share its offset, so that they stay in step.
-  bool originSet_ = false;
-  std::int64_t originOffset_ = 0;
-  bool firstConnection_ = true;
-  // The offset the current connection's audio and video share, once its first of them is placed.
-  bool connectionOffsetSet_ = false;
-  std::int64_t connectionOffset_ = 0;
-  std::int64_t mediaTime_ = 0;
+  std::array<TrackTime, 2> tracks_{};
+  bool started_ = false;
+  bool connectionStarted_ = false;  // the current connection has placed a tag
+  int connection_ = 0;
+  // A stretch is a run of the stream's time without a jump; its offset is the stream's.
+  int stretch_ = 0;
+  std::int64_t offset_ = 0;
+  std::int64_t clock_ = 0;
+  int breaks_ = 0;
 };
 
 }  // namespace quillane

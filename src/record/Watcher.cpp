@@ -143,6 +143,8 @@ class Watcher::RoomWatch {
             Report(WatchState::Reconnecting, lost->reason, output.CurrentFile());
           } else if (std::holds_alternative<StreamResumed>(event)) {
             Report(WatchState::Recording, {}, output.CurrentFile());
+          } else if (const auto* notice = std::get_if<FileNotice>(&event)) {
+            Report(WatchState::Recording, FileNoticeText(*notice), output.CurrentFile());
           }
         },
         [&](const RecordingProgress& progress) {

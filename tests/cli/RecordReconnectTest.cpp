@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "FlvTags.h"
 #include "cli/RunCli.h"
@@ -82,7 +85,8 @@ TEST_F(RecordReconnect, ResetsAndExpiringAddressesGiveOneFileUntilTheRoomGoesOff
   const CliRun run = Record("flaky", file);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("quillane-cli: the room went offline\n"), std::string::npos) << run.err;
-  EXPECT_GE(Lines(run.err, " reconnected after a gap of "), 3u) << run.err;
+  // Connections this short are no working ones: each is waited for longer than the last.
+  EXPECT_GE(Lines(run.err, " reconnected after a gap of "), 2u) << run.err;
   EXPECT_NE(run.err.find("reset"), std::string::npos) << "the reason is named: " << run.err;
   EXPECT_FALSE(fs::exists(file.string() + ".part"));
 
@@ -156,6 +160,77 @@ TEST_F(RecordReconnect, AStalledStreamIsTakenUpAgainAtTheIdleLimit) {
   EXPECT_NE(run.err.find("the idle limit"), std::string::npos) << run.err;
   EXPECT_GE(Lines(run.err, " reconnected after a gap of "), 1u) << run.err;
   ExpectTimeRunsOn(support::ProbePackets(file));
+}
+
+// stderr as the recording writes it, from its own thread: a test may wait for a line while the
+// recording goes on.
+class WatchedStream : public std::streambuf {
+ public:
+  // Whether `part` was written within `wait`.
+  bool WaitFor(const std::string& part, std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    return written_.wait_for(lock, wait, [&] { return text_.find(part) != std::string::npos; });
+  }
+  std::string Text() {
+    const std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) {
+      const char byte = static_cast<char>(c);
+      xsputn(&byte, 1);
+    }
+    return c;
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    {
+      const std::lock_guard lock(mutex_);
+      text_.append(bytes, static_cast<std::size_t>(count));
+    }
+    written_.notify_all();
+    return count;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable written_;
+  std::string text_;
+};
+
+// The folder of the recording removed while it records: it says so at once and goes on, and at
+// the end the file is at its name, holding the whole recording.
+TEST_F(RecordReconnect, AFolderRemovedWhileItRecordsLosesNothing) {
+  demo::RoomScript script;
+  script.offlineAfter = seconds(8);
+  site().ScriptRoom("vanish", script);
+  const fs::path folder = dir_ / "录像";
+  const fs::path file = folder / "vanish.flv";
+  WatchedStream errors;
+  std::ostream err(&errors);
+  int status = -1;
+  std::thread recording([&] {
+    std::ostringstream out;
+    status = RunCli({"--site", site().Origin(), "--ca-file", site().CaFile(), "record", "vanish",
+                     "-o", file.string()},
+                    {}, out, err);
+  });
+  // Once two seconds are on disk, the folder goes.
+  for (int i = 0; i < 100 && !fs::exists(file.string() + ".part"); ++i)
+    std::this_thread::sleep_for(milliseconds(50));
+  std::this_thread::sleep_for(seconds(2));
+  fs::remove_all(folder);
+  EXPECT_TRUE(errors.WaitFor("was removed or moved", seconds(4)))
+      << "told while it records, not at the end: " << errors.Text();
+  recording.join();
+  EXPECT_EQ(status, 0) << errors.Text();
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+  const support::Probe probe = support::ProbePackets(file);
+  ASSERT_TRUE(probe.ran) << errors.Text();
+  ExpectTimeRunsOn(probe);
+  const double sent = static_cast<double>(site().StreamTimeSent("vanish").count()) / 1000.0;
+  EXPECT_GT(sent, 5.0);
+  EXPECT_NEAR(probe.duration, sent, 1.0) << "the seconds before the folder went are there too";
 }
 
 }  // namespace

@@ -358,10 +358,14 @@ TEST_F(Record, AStreamThatBreaksGoesOnUntilTheRoomGoesOffline) {
   EXPECT_EQ(probe.format, "flv");
 }
 
+// The retry time is a limit, not a hint: the last wait is cut to what is left of it.
 TEST_F(Record, TheRetryTimeEndsAStreamThatKeepsFailing) {
   support::ServePage("/gone", RoomPageFor(site().Origin() + "/media/gone.flv"));
   const fs::path file = dir_ / "gone.flv";
-  const CliRun run = Cli({"record", "gone", "-o", file.string(), "--retry-for", "3"});
+  const auto started = std::chrono::steady_clock::now();
+  const CliRun run = Cli({"record", "gone", "-o", file.string(), "--retry-for", "4"});
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::seconds(5)) << "waits of 1, 2, then what is left of 4 s";
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("quillane-cli: download failed: HTTP 404 ("), std::string::npos)
       << run.err;
@@ -370,7 +374,7 @@ TEST_F(Record, TheRetryTimeEndsAStreamThatKeepsFailing) {
   int streamRequests = 0;
   for (const auto& request : site().Requests())
     streamRequests += request.Path() == "/media/gone.flv";
-  EXPECT_GE(streamRequests, 3) << "it tried again after 1 and 2 seconds";
+  EXPECT_GE(streamRequests, 4) << "it tried again after 1 and 2 seconds, and at the end";
 }
 
 TEST_F(Record, PlayHandsTheDemoStreamToARealPlayer) {

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-NameFields Fields(std::string room, std::string quality, int part) {
+NameFields Fields(std::string room, std::string quality, int part, int copy = 1) {
   NameFields fields;
   fields.room = std::move(room);
   fields.quality = std::move(quality);
@@ -24,6 +24,7 @@ NameFields Fields(std::string room, std::string quality, int part) {
   fields.start.tm_min = 5;
   fields.start.tm_sec = 9;
   fields.part = part;
+  fields.copy = copy;
   return fields;
 }
 
@@ -51,8 +52,17 @@ TEST(FileNameTemplate, FillsTheFields) {
        "a.b-004.flv"},
       {"parts past 999", "{part}.flv", Fields("1", "hd", 1234), true, "1234.flv"},
       {"unsafe characters in a field", "{room}-{quality}.flv",
-       Fields("../etc/x", "a:b*c?\"d<e>f|g\\h", 1), false, ".._etc_x-a_b_c__d_e_f_g_h.flv"},
+       Fields("../etc/x", "a:b*c?\"d<e>f|g\\h", 1), false, "___etc_x-a_b_c__d_e_f_g_h.flv"},
       {"a field of dots alone", "{room}/{quality}.flv", Fields("..", ".", 1), false, "__/_.flv"},
+      {"a value from the site never begins a hidden name", "{quality}.flv",
+       Fields("1", "../../evil", 1), false, "___.._evil.flv"},
+      {"dots inside a value stay", "{quality}.flv", Fields("1", "v1.5..x", 1), false,
+       "v1.5..x.flv"},
+      {"a run's copy number", "{room}.flv", Fields("show", "hd", 1, 2), false, "show (2).flv"},
+      {"a run's copy number goes before the part number", "{room}.flv", Fields("show", "hd", 3, 2),
+       true, "show (2)-003.flv"},
+      {"a run's copy number with the template's own {part}", "show-{part}.flv",
+       Fields("1", "hd", 3, 4), true, "show-003 (4).flv"},
       {"an empty field", "{room}-{quality}.flv", Fields("", "hd", 1), false, "_-hd.flv"},
       {"control characters", "{quality}.flv", Fields("1", std::string("a\tb\nc\x7f", 6), 1), false,
        "a_b_c_.flv"},

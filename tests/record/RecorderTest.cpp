@@ -208,13 +208,36 @@ TEST_F(RecorderTest, FailuresInARowEndItAfterTheRetryTime) {
   EXPECT_EQ(result.failure->kind, FailureKind::HttpStatus);
   EXPECT_FALSE(result.kept);
   EXPECT_TRUE(fs::is_empty(dir_)) << "nothing arrived: no file, no .part";
-  // Waits of 0.8 and 1.6 s: the third failure comes after the retry time.
+  // Waits of 0.8 s, then of what is left of the retry time rather than 1.6 s: the third failure
+  // comes at the retry time, and ends it.
   EXPECT_EQ(connections_.load(), 3);
   const auto waits = EventsOf<RetryWaiting>();
   ASSERT_EQ(waits.size(), 2u);
   EXPECT_EQ(waits[0].wait, std::chrono::milliseconds(800));
-  EXPECT_EQ(waits[1].wait, std::chrono::milliseconds(1600));
+  EXPECT_LT(waits[1].wait, std::chrono::milliseconds(700));
+  EXPECT_GT(waits[1].wait, std::chrono::milliseconds(0));
   EXPECT_EQ(waits[1].reason, "HTTP 404");
+}
+
+// A stream that drops after a few frames each time is no working stream: it is waited for longer
+// each time, like one that fails, and given up after the retry time however many frames came.
+TEST_F(RecorderTest, AStreamThatDropsAfterAFewFramesBacksOff) {
+  ServeRoom(1000);
+  ServeStream([](int connection, const demo::DemoRequest&) {
+    return FlvResponse(support::ConnectionStream(connection, 3, "640x360"), true);
+  });
+  RecordingOptions options;
+  options.retryFor = std::chrono::milliseconds(3500);
+  const RecordingResult result = Record(options);
+  EXPECT_EQ(result.end, RecordingEnd::GaveUp);
+  EXPECT_TRUE(result.kept);
+  const auto waits = EventsOf<RetryWaiting>();
+  ASSERT_GE(waits.size(), 3u);
+  EXPECT_EQ(waits[0].wait, std::chrono::milliseconds(800));
+  EXPECT_EQ(waits[1].wait, std::chrono::milliseconds(1600));
+  EXPECT_LT(waits[2].wait, std::chrono::milliseconds(1100)) << "what is left of the 3.5 s";
+  EXPECT_EQ(connections_.load(), static_cast<int>(waits.size()) + 1);
+  EXPECT_EQ(EventsOf<StreamResumed>().size(), waits.size()) << "each came back, briefly";
 }
 
 TEST_F(RecorderTest, WithoutRetriesTheStreamsEndEndsIt) {

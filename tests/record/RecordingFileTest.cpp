@@ -1,6 +1,7 @@
-// A recording's file on disk: NAME.part until it is finished, whole tags only, overwritten in
-// place where asked, and kept up to its last whole tag when the disk refuses a write, also the
-// write of the last buffered second as a file closes.
+// A recording's file on disk: NAME.part until it is finished, made only where no file of its name
+// is, renamed without replacing a finished one unless told to, whole tags only, overwritten in
+// place where asked, written again when it vanishes, and kept up to its last whole tag when the
+// disk refuses a write, also the write of the last buffered second as a file closes.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -35,7 +36,7 @@ TEST_F(RecordingFileTest, WrittenAsPartThenRenamed) {
   const fs::path target = dir_ / "show.flv";
   std::string expected = support::FlvHeader();
   {
-    RecordingFile file(target);
+    RecordingFile file(target, RecordingFile::FinalName::Free);
     ASSERT_TRUE(file.Good()) << file.Error();
     EXPECT_TRUE(file.Empty());
     ASSERT_TRUE(file.Append(support::FlvHeader()));
@@ -53,31 +54,120 @@ TEST_F(RecordingFileTest, WrittenAsPartThenRenamed) {
   EXPECT_EQ(support::ReadWholeFile(target), expected);
 }
 
-TEST_F(RecordingFileTest, OnlyNewLeavesAnotherRecordingsPartAlone) {
+TEST_F(RecordingFileTest, AnotherRecordingsPartIsLeftAlone) {
   const fs::path target = dir_ / "show.flv";
   std::ofstream(dir_ / "show.flv.part") << "another recording's";
-  RecordingFile taken(target, RecordingFile::Creation::OnlyNew);
+  RecordingFile taken(target, RecordingFile::FinalName::Free);
   EXPECT_FALSE(taken.Good());
   EXPECT_TRUE(taken.NameTaken());
   EXPECT_EQ(support::ReadWholeFile(dir_ / "show.flv.part"), "another recording's");
 
-  RecordingFile free(dir_ / "other.flv", RecordingFile::Creation::OnlyNew);
+  // One that is to replace its name writes beside the other's part, and takes its name at the end.
+  RecordingFile replacing(target, RecordingFile::FinalName::Replace);
+  ASSERT_TRUE(replacing.Good()) << replacing.Error();
+  EXPECT_EQ(replacing.PartPath(), dir_ / "show.flv.2.part");
+  ASSERT_TRUE(replacing.Append(support::FlvHeader()));
+  ASSERT_TRUE(replacing.Finish()) << replacing.Error();
+  EXPECT_EQ(support::ReadWholeFile(dir_ / "show.flv.part"), "another recording's");
+  EXPECT_EQ(support::ReadWholeFile(target), support::FlvHeader());
+
+  RecordingFile free(dir_ / "other.flv", RecordingFile::FinalName::Free);
   EXPECT_TRUE(free.Good()) << free.Error();
   EXPECT_FALSE(free.NameTaken());
 }
 
-TEST_F(RecordingFileTest, FinishingReplacesAFileOfTheName) {
-  const fs::path target = dir_ / "old.flv";
-  std::ofstream(target) << "an older recording";
-  RecordingFile file(target);
+TEST_F(RecordingFileTest, AFileThatAppearedUnderTheNameIsReplacedOnlyWhenAsked) {
+  const struct {
+    RecordingFile::FinalName finalName;
+    const char* finishedAs;
+    const char* oldOneHolds;
+  } cases[] = {
+      {RecordingFile::FinalName::Free, "old (2).flv", "an older recording"},
+      {RecordingFile::FinalName::Replace, "old.flv", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finishedAs);
+    const fs::path target = dir_ / "old.flv";
+    RecordingFile file(target, c.finalName);
+    ASSERT_TRUE(file.Append(support::FlvHeader()));
+    // Another recording finishes under the name meanwhile.
+    std::ofstream(target) << "an older recording";
+    ASSERT_TRUE(file.Finish()) << file.Error();
+    EXPECT_EQ(file.Target(), dir_ / c.finishedAs);
+    EXPECT_EQ(support::ReadWholeFile(dir_ / c.finishedAs), support::FlvHeader());
+    if (c.oldOneHolds != nullptr) {
+      EXPECT_EQ(support::ReadWholeFile(target), c.oldOneHolds);
+    }
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+}
+
+TEST_F(RecordingFileTest, AFileThatVanishesIsWrittenAgainWholeUnderItsName) {
+  const struct {
+    const char* name;
+    void (*vanish)(const fs::path& folder, const fs::path& part);
+  } cases[] = {
+      {"its folder removed",
+       [](const fs::path& folder, const fs::path&) { fs::remove_all(folder); }},
+      {"its folder moved",
+       [](const fs::path& folder, const fs::path&) {
+         fs::rename(folder, folder.parent_path() / "moved");
+       }},
+      {"the file removed", [](const fs::path&, const fs::path& part) { fs::remove(part); }},
+      {"another file put in its place",
+       [](const fs::path&, const fs::path& part) {
+         fs::remove(part);
+         std::ofstream(part) << "someone else's";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / "录像";
+    fs::create_directories(folder);
+    std::vector<FileNotice> notices;
+    RecordingFile file(folder / "show.flv", RecordingFile::FinalName::Free,
+                       [&](const FileNotice& notice) { notices.push_back(notice); });
+    ASSERT_TRUE(file.Append(support::FlvHeader()));
+    std::string expected = support::FlvHeader();
+    const std::string big = support::AvcFrame(true, std::string(600'000, 'k'));
+    // Two large tags write the buffer out: the first before the file vanishes, the second after.
+    ASSERT_TRUE(file.AppendTag(9, 0, big));
+    ASSERT_TRUE(file.AppendTag(9, 40, big));
+    expected += support::FlvTagBytes(9, 0, big) + support::FlvTagBytes(9, 40, big);
+    c.vanish(folder, file.PartPath());
+    ASSERT_TRUE(file.AppendTag(9, 80, big)) << file.Error();
+    expected += support::FlvTagBytes(9, 80, big);
+    ASSERT_EQ(notices.size(), 1u) << "told at once, at the next write";
+    EXPECT_EQ(notices[0].kind, FileNotice::Kind::Restored);
+    EXPECT_EQ(notices[0].file, file.PartPath());
+    EXPECT_TRUE(fs::exists(file.PartPath()));
+    ASSERT_TRUE(file.Finish()) << file.Error();
+    EXPECT_EQ(support::ReadWholeFile(file.Target()), expected);
+    EXPECT_EQ(file.Target().parent_path(), folder);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+}
+
+TEST_F(RecordingFileTest, AFileThatVanishesBeforeItsLastWriteIsFoundAsItCloses) {
+  const fs::path folder = dir_ / "gone";
+  fs::create_directories(folder);
+  int notices = 0;
+  RecordingFile file(folder / "show.flv", RecordingFile::FinalName::Free,
+                     [&](const FileNotice&) { ++notices; });
   ASSERT_TRUE(file.Append(support::FlvHeader()));
+  ASSERT_TRUE(file.AppendTag(9, 0, support::AvcFrame(true, "k")));
+  fs::remove_all(folder);
   ASSERT_TRUE(file.Finish()) << file.Error();
-  EXPECT_EQ(support::ReadWholeFile(target), support::FlvHeader());
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(support::ReadWholeFile(folder / "show.flv"),
+            support::FlvHeader() + support::FlvTagBytes(9, 0, support::AvcFrame(true, "k")));
 }
 
 TEST_F(RecordingFileTest, OverwritesInPlaceOnDiskAndInTheBuffer) {
   const fs::path target = dir_ / "patched.flv";
-  RecordingFile file(target);
+  RecordingFile file(target, RecordingFile::FinalName::Free);
   const std::string big(RecordingFile::kBufferSize - 100, 'a');  // reaches the disk soon
   ASSERT_TRUE(file.Append(big));
   ASSERT_TRUE(file.Append(std::string(300, 'b')));      // the first part is on disk by now
@@ -94,7 +184,7 @@ TEST_F(RecordingFileTest, OverwritesInPlaceOnDiskAndInTheBuffer) {
 }
 
 TEST_F(RecordingFileTest, AFolderThatIsNotThereIsNamed) {
-  RecordingFile file(dir_ / "missing" / "show.flv");
+  RecordingFile file(dir_ / "missing" / "show.flv", RecordingFile::FinalName::Free);
   EXPECT_FALSE(file.Good());
   EXPECT_NE(file.Error().find("cannot write \"" + (dir_ / "missing" / "show.flv.part").string() +
                               "\": No such file or directory"),
@@ -104,7 +194,7 @@ TEST_F(RecordingFileTest, AFolderThatIsNotThereIsNamed) {
 }
 
 TEST_F(RecordingFileTest, DiscardLeavesNothing) {
-  RecordingFile file(dir_ / "nothing.flv");
+  RecordingFile file(dir_ / "nothing.flv", RecordingFile::FinalName::Free);
   ASSERT_TRUE(file.Append(support::FlvHeader()));
   file.Discard();
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -135,7 +225,7 @@ TEST_F(RecordingFileTest, ARefusedWriteKeepsTheWholeTagsThatReachedTheDisk) {
   const fs::path target = dir_ / "full.flv";
   const std::string tag =
       support::FlvTagBytes(9, 0, support::AvcFrame(true, std::string(5000, 'k')));
-  RecordingFile file(target);
+  RecordingFile file(target, RecordingFile::FinalName::Free);
   ASSERT_TRUE(file.Good());
   bool refused = false;
   {

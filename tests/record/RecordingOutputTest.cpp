@@ -1,8 +1,9 @@
 // A recording's files: one, or a segment at a time. Every file stands alone (the FLV header, its
-// own metadata, the current decoder configurations, then a key frame at time 0), a segment ends
-// at the first key frame past its length or size (audio alone: at the next tag) and where a
-// configuration changes, and each file's metadata is filled in when it closes: its duration, its
-// size and where its key frames are.
+// own metadata from the stream's latest, the current decoder configurations, then a key frame at
+// time 0), a segment ends at the first key frame past its length or size (audio alone: at the
+// next tag) and where a configuration changes, video that comes back begins a part of its own,
+// each file's metadata is filled in when it closes (its duration, its size and where its key
+// frames are), and the parts of a run share one name of their own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -91,6 +92,28 @@ RecordedFile ReadBack(const fs::path& path) {
     file.keyPositions = StrictArray(file.tags[0].data, "filepositions");
   }
   return file;
+}
+
+// A stream's onMetaData of one number.
+std::string MetaData(const std::string& name, double value) {
+  std::string data("\x02\x00\x0AonMetaData\x08\x00\x00\x00\x01", 18);
+  data += static_cast<char>(name.size() >> 8);
+  data += static_cast<char>(name.size());
+  data += name;
+  data += '\x00';
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int shift = 56; shift >= 0; shift -= 8)
+    data += static_cast<char>(bits >> shift);
+  data += std::string("\x00\x00\x09", 3);
+  return data;
+}
+
+JoinedTag Metadata(const std::string& data) {
+  JoinedTag tag;
+  tag.type = 18;
+  tag.data = data;
+  tag.metadata = true;
+  return tag;
 }
 
 JoinedTag Config(std::uint8_t type, const std::string& data, std::int64_t time) {
@@ -189,6 +212,7 @@ TEST_F(RecordingOutputTest, OneFileWithItsLengthFilledIn) {
   JoinedTag streamMeta;
   streamMeta.type = 18;
   streamMeta.data = meta;
+  streamMeta.metadata = true;
   ASSERT_TRUE(output.WriteTag(streamMeta));
   ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
   ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
@@ -198,7 +222,7 @@ TEST_F(RecordingOutputTest, OneFileWithItsLengthFilledIn) {
   ASSERT_EQ(output.FinishedFiles(), std::vector<fs::path>{dir_ / "100100.flv"});
   const RecordedFile file = ReadBack(dir_ / "100100.flv");
   ASSERT_EQ(file.tags.size(), 1u + 2 + 75 * 2) << "the stream's metadata is the file's own";
-  EXPECT_EQ(file.tags[1].data, support::AvcSequenceHeader("640"));
+  ExpectStandsAlone(file, "640");
   ExpectMetadataMatches(file);
   EXPECT_EQ(file.keyTimes, (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(output.Bytes(), file.bytes.size());
@@ -349,6 +373,110 @@ TEST_F(RecordingOutputTest, AudioAloneIsCutAtTheNextTag) {
   EXPECT_EQ(second.tags.size(), 2u + 25) << "one second of audio frames";
 }
 
+// The stream's metadata goes into the file's own wherever it came before the first frame, and a
+// part opened after a new connection's metadata says what that one said.
+TEST_F(RecordingOutputTest, EachPartCarriesTheStreamsLatestMetadata) {
+  RecordingOutput output(Plan(std::chrono::milliseconds(60'000)));
+  const std::string first = MetaData("width", 640);
+  const std::string second = MetaData("width", 320);
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  ASSERT_TRUE(output.WriteTag(Metadata(first)));  // after the configurations
+  Frames(output, 0, 1000, 10);
+  ASSERT_TRUE(output.WriteTag(Metadata(second)));  // a new connection's, with a new size
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("320"), 1000)));
+  Frames(output, 1040, 2000, 10);
+  output.Finish();
+  ASSERT_EQ(output.FinishedFiles().size(), 2u);
+  const RecordedFile one = ReadBack(output.FinishedFiles()[0]);
+  const RecordedFile two = ReadBack(output.FinishedFiles()[1]);
+  EXPECT_EQ(one.Number("width"), 640);
+  EXPECT_EQ(two.Number("width"), 320);
+  ExpectStandsAlone(two, "320");
+  for (const RecordedFile* file : {&one, &two}) {
+    EXPECT_EQ(std::count_if(file->tags.begin(), file->tags.end(),
+                            [](const FileTag& tag) { return tag.type == 18; }),
+              1)
+        << "no script data mid-file";
+  }
+}
+
+// When video stops the stream is audio alone: its parts are cut at the next tag past the limit,
+// not left to grow; when video comes back it begins a part of its own at its key frame.
+TEST_F(RecordingOutputTest, VideoThatStopsAndComesBackStillGivesPartsThatStandAlone) {
+  RecordingOutput output(Plan(std::chrono::milliseconds(1000)));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  Frames(output, 0, 2000, 10);               // video and audio
+  Frames(output, 2000, 9000, 1, false);      // audio alone for 7 s
+  Frames(output, 9000, 11000, 10, true, 0);  // video again, from a key frame
+  output.Finish();
+  const std::vector<fs::path>& files = output.FinishedFiles();
+  ASSERT_GE(files.size(), 8u);
+  bool sawVideoAgain = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    const RecordedFile file = ReadBack(files[i]);
+    std::uint32_t last = 0;
+    bool firstVideo = true;
+    for (std::size_t t = 3; t < file.tags.size(); ++t) {
+      const FileTag& tag = file.tags[t];
+      if (tag.type == 9 && firstVideo) {
+        EXPECT_TRUE(flv::IsVideoKeyFrame(tag.data));
+        EXPECT_EQ(tag.timestamp, 0u) << "its first picture begins it";
+        firstVideo = false;
+        sawVideoAgain = sawVideoAgain || i > 0;
+      }
+      last = std::max(last, tag.timestamp);
+    }
+    EXPECT_LT(last, 1000u + 3 * 1000) << "no part runs long past its limit";
+  }
+  EXPECT_TRUE(sawVideoAgain);
+}
+
+TEST_F(RecordingOutputTest, AnEndOfSequenceNeverBeginsAPart) {
+  RecordingOutput output(Plan(std::chrono::milliseconds(1000)));
+  ASSERT_TRUE(output.WriteTag(Config(8, support::AacSequenceHeader("\x12\x10"), 0)));
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  const std::string end("\x17\x02\x00\x00\x00", 5);
+  for (int loop = 0; loop < 4; ++loop) {
+    // A loop of 0.8 s of a clip, ending with an end of sequence, its key frame every 0.4 s.
+    Frames(output, loop * 800, loop * 800 + 800, 10);
+    JoinedTag tag;
+    tag.type = 9;
+    tag.time = loop * 800 + 760;
+    tag.data = end;
+    tag.endOfSequence = true;
+    ASSERT_TRUE(output.WriteTag(tag));
+  }
+  output.Finish();
+  ASSERT_GE(output.FinishedFiles().size(), 2u);
+  for (const fs::path& path : output.FinishedFiles()) {
+    SCOPED_TRACE(path);
+    const RecordedFile file = ReadBack(path);
+    ExpectStandsAlone(file, "640");
+    for (std::size_t t = 0; t < 4; ++t)
+      EXPECT_NE(file.tags[t].data, end);
+  }
+}
+
+// A run that finds its first name taken by an earlier run's parts takes " (2)" for all its
+// parts, so that the two runs' parts do not mix.
+TEST_F(RecordingOutputTest, ARunsPartsShareANameApartFromAnEarlierRuns) {
+  std::ofstream(dir_ / "show-001.flv") << "an earlier run";
+  std::ofstream(dir_ / "show-002.flv") << "an earlier run";
+  OutputPlan plan = Plan(std::chrono::milliseconds(1000));
+  plan.nameTemplate = (dir_ / "show.flv").string();
+  RecordingOutput output(plan);
+  ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
+  Frames(output, 0, 3500, 10);
+  output.Finish();
+  EXPECT_EQ(output.FinishedFiles(),
+            (std::vector<fs::path>{dir_ / "show (2)-001.flv", dir_ / "show (2)-002.flv",
+                                   dir_ / "show (2)-003.flv"}));
+  EXPECT_EQ(support::ReadWholeFile(dir_ / "show-002.flv"), "an earlier run");
+}
+
 TEST_F(RecordingOutputTest, AFileWithoutFramesIsNotKept) {
   RecordingOutput output(Plan(std::nullopt));
   ASSERT_TRUE(output.WriteTag(Config(9, support::AvcSequenceHeader("640"), 0)));
@@ -358,8 +486,9 @@ TEST_F(RecordingOutputTest, AFileWithoutFramesIsNotKept) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-// Rooms of one watch under a name that does not tell them apart, starting at the same moment:
-// each recording gets a file of its own and none writes into another's.
+// Rooms of one watch under a name that does not tell them apart, starting and finishing at the
+// same moment: each recording gets a file of its own, none writes into another's and none
+// replaces another's when it takes its name.
 TEST_F(RecordingOutputTest, RecordingsStartingAtOnceUnderOneNameEachGetAFile) {
   constexpr int kRecordings = 8;
   OutputPlan plan = Plan(std::nullopt);
