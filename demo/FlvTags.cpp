@@ -21,25 +21,29 @@ void PutBigEndian(std::string& out, std::uint32_t value, int count) {
     out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// A video tag's data: frame type (1: key frame) and codec id in the first byte; for AVC (codec
-// 7) the second byte tells a picture (1) from the codec configuration (0) and the sequence's end.
+// AVC (codec 7) and, in FLV's legacy form, HEVC (codec 12) carry a packet type in their second
+// byte.
+bool HasVideoPacketType(std::string_view data) {
+  if (data.empty()) return false;
+  const auto codec = static_cast<unsigned char>(data[0]) & 0x0F;
+  return codec == 7 || codec == 12;
+}
+
+// A video tag's data: frame type (1: key frame) and codec id in the first byte; for AVC and HEVC
+// the second byte tells a picture (1) from the codec configuration (0) and the sequence's end.
 bool IsKeyFramePicture(std::string_view data) {
   if (data.empty()) return false;
   const auto first = static_cast<unsigned char>(data[0]);
   if ((first >> 4) != 1) return false;
-  if ((first & 0x0F) != 7) return true;
+  if (!HasVideoPacketType(data)) return true;
   return data.size() > 1 && data[1] == 1;
 }
 
-bool IsAvc(std::string_view data) {
-  return !data.empty() && (static_cast<unsigned char>(data[0]) & 0x0F) == 7;
-}
-
-// AAC audio (format 10) and AVC video carry a packet type in their second byte.
+// AAC audio (format 10) and AVC or HEVC video carry a packet type in their second byte.
 bool IsPacketOfType(std::uint8_t type, std::string_view data, char packetType) {
   if (data.size() < 2) return false;
   const bool aac = type == kAudio && (static_cast<unsigned char>(data[0]) >> 4) == 10;
-  return (aac || (type == kVideo && IsAvc(data))) && data[1] == packetType;
+  return (aac || (type == kVideo && HasVideoPacketType(data))) && data[1] == packetType;
 }
 
 FlvTag TagAt(std::string_view bytes, std::size_t at, std::uint32_t dataSize) {

@@ -17,8 +17,8 @@ struct FlvTag {
   std::uint8_t type = 0;        // 8 audio, 9 video, 18 script data
   std::uint32_t timestamp = 0;  // milliseconds: the 24-bit field with its 8-bit extension above
   bool videoKeyFrame = false;   // a video tag with a key frame picture (not a configuration)
-  bool sequenceHeader = false;  // the AVC or AAC decoder configuration a player needs first
-  bool endOfSequence = false;   // the AVC end of sequence that closes a file
+  bool sequenceHeader = false;  // the AVC, HEVC or AAC decoder configuration a player needs first
+  bool endOfSequence = false;   // the AVC or HEVC end of sequence that closes a file
 };
 
 struct FlvFile {

@@ -66,8 +66,10 @@ DemoResponse ScriptedStream(ScriptedRoom& room, std::string_view streamName, std
   plan.endAfterBytes = script.endAfterBytes;
   plan.endAfter = script.endAfter;
   plan.streamTimeSent = room.streamTimeSent;
+  plan.faults = FaultsOf(script);
   const bool second = script.changeResolution && connection >= 2;
-  return FlvStream(second ? SecondClip() : FirstClip(), plan, now);
+  const BroadcastClip& clip = script.hevc ? HevcClip() : second ? SecondClip() : FirstClip();
+  return FlvStream(clip, plan, now);
 }
 
 }  // namespace

@@ -46,13 +46,59 @@ std::optional<std::string> ScheduleProblem(const std::vector<Stretch>& schedule)
   return std::nullopt;
 }
 
+// A gap or a pause must lie within the times a script may name and last a while.
+std::optional<std::string> SpanProblem(const char* name, const std::optional<TimeSpan>& span) {
+  if (!span) return std::nullopt;
+  if (span->from < Milliseconds{0}) return std::string(name) + " begins below 0 s";
+  if (span->length <= Milliseconds{0}) return std::string(name) + " must last longer than 0 s";
+  if (span->from > kLongestTime || span->length > kLongestTime)
+    return std::string(name) + " begins or lasts longer than a year";
+  return std::nullopt;
+}
+
+std::optional<std::string> FaultsProblem(const RoomScript& script) {
+  if (script.audioShift > kMaxAudioShift || script.audioShift < -kMaxAudioShift)
+    return "audio-shift is more than an hour either way";
+  // Every frame 1 ms before the one before it would be a track that runs backwards.
+  if (script.earlyVideoEvery && *script.earlyVideoEvery < 2)
+    return "early-video-every must be at least 2";
+  if (const auto problem = SpanProblem("audio-gap", script.audioGap)) return problem;
+  if (const auto problem = SpanProblem("video-pause", script.videoPause)) return problem;
+  // The second clip, of the other size, is H.264 alone.
+  if (script.hevc && script.changeResolution)
+    return "hevc and change-resolution cannot be given together";
+  return std::nullopt;
+}
+
 }  // namespace
+
+StreamFaults FaultsOf(const RoomScript& script) {
+  return StreamFaults{
+      .startInsideGop = script.startInsideGop,
+      .audioShift = script.audioShift,
+      .earlyVideoEvery = script.earlyVideoEvery,
+      .audioGap = script.audioGap,
+      .videoPause = script.videoPause,
+      .clockJumpAt = script.clockJumpAt,
+      .clockRestartAt = script.clockRestartAt,
+      .sampleAccess = script.sampleAccess,
+      .metadata = script.metadata,
+      .endOfSequenceEachLoop = script.endOfSequenceEachLoop,
+      .wrongTagSizeAt = script.wrongTagSizeAt,
+  };
+}
 
 std::optional<std::string> ScriptProblem(const RoomScript& script) {
   const std::pair<const char*, const std::optional<Milliseconds>*> times[] = {
-      {"live-after", &script.liveAfter},         {"offline-after", &script.offlineAfter},
-      {"reset-every", &script.resetEvery},       {"stall-after", &script.stallAfter},
-      {"expire-after", &script.addressLifetime}, {"end-after", &script.endAfter},
+      {"live-after", &script.liveAfter},
+      {"offline-after", &script.offlineAfter},
+      {"reset-every", &script.resetEvery},
+      {"stall-after", &script.stallAfter},
+      {"expire-after", &script.addressLifetime},
+      {"end-after", &script.endAfter},
+      {"clock-jump-at", &script.clockJumpAt},
+      {"clock-restart-at", &script.clockRestartAt},
+      {"wrong-tag-size-at", &script.wrongTagSizeAt},
   };
   for (const auto& [name, time] : times) {
     if (*time && **time < Milliseconds{0}) return std::string(name) + " is below 0 s";
@@ -64,7 +110,7 @@ std::optional<std::string> ScriptProblem(const RoomScript& script) {
   if (script.bitRate && (*script.bitRate == 0 || *script.bitRate > kMaxBitRate))
     return "the bit rate must be above 0 and at most 1 Gbit/s";
   if (script.endAfterBytes && *script.endAfterBytes == 0) return "end-after-bytes must be above 0";
-  return std::nullopt;
+  return FaultsProblem(script);
 }
 
 ScheduledState StateAt(const RoomScript& script, Milliseconds elapsed) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "StreamFaults.h"
+
 namespace quillane::demo {
 
 using Milliseconds = std::chrono::milliseconds;
@@ -43,9 +45,11 @@ struct RoomScript {
   bool restartTimestamps = false;
   // From the room's second connection on, the stream is the second clip, at another size.
   bool changeResolution = false;
+  // The stream is the H.265 clip, in FLV's legacy form (video codec id 12).
+  bool hevc = false;
   // The stream goes out as fast as the connection takes it rather than at the clip's pace.
   bool unpaced = false;
-  // Video frames are padded (with H.264 filler data) so that the stream carries this many bits
+  // Video frames are padded (with filler data units) so that the stream carries this many bits
   // per second of its own time.
   std::optional<std::uint64_t> bitRate{};
   // Each connection's stream ends (cleanly) at the first tag boundary at or past this many bytes
@@ -54,11 +58,31 @@ struct RoomScript {
   std::optional<Milliseconds> endAfter{};
   // The stream address answers an HTML page with status 200.
   bool notFlv = false;
+
+  // How the stream's tags misbehave (StreamFaults says how each works). Times are the
+  // broadcast's own, from the moment the room went live; an audio gap, a video pause and the
+  // clock's jump and restart happen once in a broadcast (a schedule that goes live again begins
+  // a new one), and every connection that covers that time sees them.
+  bool startInsideGop = false;
+  Milliseconds audioShift{0};
+  std::optional<std::uint32_t> earlyVideoEvery{};
+  std::optional<TimeSpan> audioGap{};
+  std::optional<TimeSpan> videoPause{};
+  std::optional<Milliseconds> clockJumpAt{};
+  std::optional<Milliseconds> clockRestartAt{};
+  bool sampleAccess = false;
+  MetadataPlace metadata = MetadataPlace::First;
+  bool endOfSequenceEachLoop = false;
+  std::optional<Milliseconds> wrongTagSizeAt{};  // counted from each connection's first frame
 };
+
+// The stream faults the script asks for.
+StreamFaults FaultsOf(const RoomScript& script);
 
 // Why the script cannot be followed (a negative time, both forms of a schedule, a stretch
 // without a length before the last, two stretches in a row in the same state, a bit rate of
-// zero or above 1 Gbit/s ...); nullopt when it can.
+// zero or above 1 Gbit/s, an early video frame every frame, H.265 with a change of resolution
+// ...); nullopt when it can.
 std::optional<std::string> ScriptProblem(const RoomScript& script);
 
 // Where a room is in its schedule: the state, when the stretch of that state began and when it
@@ -74,5 +98,8 @@ ScheduledState StateAt(const RoomScript& script, Milliseconds elapsed);
 
 // The upper bound of a bit rate, in bits per second.
 inline constexpr std::uint64_t kMaxBitRate = 1'000'000'000;
+
+// How far audio may be shifted against video, either way.
+inline constexpr Milliseconds kMaxAudioShift = std::chrono::hours(1);
 
 }  // namespace quillane::demo

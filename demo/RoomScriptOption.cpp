@@ -46,6 +46,32 @@ std::optional<Milliseconds> Seconds(std::string_view text) {
   return Milliseconds(static_cast<std::int64_t>(*seconds * 1000 + *thousandths));
 }
 
+// "0.3", "-0.3": an offset either way.
+std::optional<Milliseconds> SignedSeconds(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  const std::optional<Milliseconds> time = Seconds(text);
+  if (!time) return std::nullopt;
+  return negative ? -*time : *time;
+}
+
+// "20+12": from 20 s, for 12 s.
+std::optional<TimeSpan> Span(std::string_view text) {
+  const std::size_t plus = text.find('+');
+  if (plus == std::string_view::npos) return std::nullopt;
+  const std::optional<Milliseconds> from = Seconds(text.substr(0, plus));
+  const std::optional<Milliseconds> length = Seconds(text.substr(plus + 1));
+  if (!from || !length) return std::nullopt;
+  return TimeSpan{*from, *length};
+}
+
+std::optional<MetadataPlace> Metadata(std::string_view text) {
+  if (text == "first") return MetadataPlace::First;
+  if (text == "after-headers") return MetadataPlace::AfterHeaders;
+  if (text == "none") return MetadataPlace::None;
+  return std::nullopt;
+}
+
 // A count with an optional suffix of the given base: "8M", "500k", "1024".
 std::optional<std::uint64_t> Amount(std::string_view text, std::uint64_t base) {
   std::uint64_t factor = 1;
@@ -90,36 +116,10 @@ std::optional<std::vector<Stretch>> Schedule(std::string_view text) {
   }
 }
 
-// Applies one FIELD to the script; the problem when it cannot.
-std::optional<std::string> ApplyField(std::string_view field, RoomScript& script) {
-  const std::size_t equals = field.find('=');
-  const std::string_view name = field.substr(0, equals);
-  const bool valued = equals != std::string_view::npos;
-  const std::string_view value = valued ? field.substr(equals + 1) : std::string_view();
-  const std::string bad = "cannot read \"" + std::string(field) + "\"";
-  const std::pair<std::string_view, bool*> flags[] = {
-      {"restart-timestamps", &script.restartTimestamps},
-      {"change-resolution", &script.changeResolution},
-      {"unpaced", &script.unpaced},
-      {"not-flv", &script.notFlv},
-  };
-  for (const auto& [flag, target] : flags) {
-    if (name != flag) continue;
-    if (valued) return bad + ": " + std::string(flag) + " takes no value";
-    *target = true;
-    return std::nullopt;
-  }
-  const std::pair<std::string_view, std::optional<Milliseconds>*> times[] = {
-      {"live-after", &script.liveAfter},         {"offline-after", &script.offlineAfter},
-      {"reset-every", &script.resetEvery},       {"stall-after", &script.stallAfter},
-      {"expire-after", &script.addressLifetime}, {"end-after", &script.endAfter},
-  };
-  for (const auto& [time, target] : times) {
-    if (name != time) continue;
-    *target = Seconds(value);
-    if (!*target) return bad + ": seconds, with up to three decimals";
-    return std::nullopt;
-  }
+// The fields with a value of their own form (a schedule, an amount, a signed time, a count, a
+// place); the problem when the value cannot be read or the name is none of them.
+std::optional<std::string> ApplyValuedField(std::string_view name, std::string_view value,
+                                            const std::string& bad, RoomScript& script) {
   if (name == "schedule") {
     const auto schedule = Schedule(value);
     if (!schedule) return bad + ": stretches such as on:30/off:10, each on, off or replay";
@@ -130,10 +130,75 @@ std::optional<std::string> ApplyField(std::string_view field, RoomScript& script
   } else if (name == "end-after-bytes") {
     script.endAfterBytes = Amount(value, 1024);
     if (!script.endAfterBytes) return bad + ": bytes, such as 64M";
+  } else if (name == "audio-shift") {
+    const std::optional<Milliseconds> shift = SignedSeconds(value);
+    if (!shift) return bad + ": seconds either way, such as 0.3 or -0.3";
+    script.audioShift = *shift;
+  } else if (name == "early-video-every") {
+    const std::optional<std::uint64_t> every = Number(value);
+    if (!every || *every > UINT32_MAX) return bad + ": a number of video frames";
+    script.earlyVideoEvery = static_cast<std::uint32_t>(*every);
+  } else if (name == "metadata") {
+    const std::optional<MetadataPlace> place = Metadata(value);
+    if (!place) return bad + ": first, after-headers or none";
+    script.metadata = *place;
   } else {
     return "unknown field \"" + std::string(name) + "\"";
   }
   return std::nullopt;
+}
+
+// Applies one FIELD to the script; the problem when it cannot.
+std::optional<std::string> ApplyField(std::string_view field, RoomScript& script) {
+  const std::size_t equals = field.find('=');
+  const std::string_view name = field.substr(0, equals);
+  const bool valued = equals != std::string_view::npos;
+  const std::string_view value = valued ? field.substr(equals + 1) : std::string_view();
+  const std::string bad = "cannot read \"" + std::string(field) + "\"";
+  const std::pair<std::string_view, bool*> flags[] = {
+      {"restart-timestamps", &script.restartTimestamps},
+      {"change-resolution", &script.changeResolution},
+      {"hevc", &script.hevc},
+      {"unpaced", &script.unpaced},
+      {"not-flv", &script.notFlv},
+      {"start-inside-gop", &script.startInsideGop},
+      {"rtmp-sample-access", &script.sampleAccess},
+      {"end-of-sequence-each-loop", &script.endOfSequenceEachLoop},
+  };
+  for (const auto& [flag, target] : flags) {
+    if (name != flag) continue;
+    if (valued) return bad + ": " + std::string(flag) + " takes no value";
+    *target = true;
+    return std::nullopt;
+  }
+  const std::pair<std::string_view, std::optional<Milliseconds>*> times[] = {
+      {"live-after", &script.liveAfter},
+      {"offline-after", &script.offlineAfter},
+      {"reset-every", &script.resetEvery},
+      {"stall-after", &script.stallAfter},
+      {"expire-after", &script.addressLifetime},
+      {"end-after", &script.endAfter},
+      {"clock-jump-at", &script.clockJumpAt},
+      {"clock-restart-at", &script.clockRestartAt},
+      {"wrong-tag-size-at", &script.wrongTagSizeAt},
+  };
+  for (const auto& [time, target] : times) {
+    if (name != time) continue;
+    *target = Seconds(value);
+    if (!*target) return bad + ": seconds, with up to three decimals";
+    return std::nullopt;
+  }
+  const std::pair<std::string_view, std::optional<TimeSpan>*> spans[] = {
+      {"audio-gap", &script.audioGap},
+      {"video-pause", &script.videoPause},
+  };
+  for (const auto& [span, target] : spans) {
+    if (name != span) continue;
+    *target = Span(value);
+    if (!*target) return bad + ": a start and a length in seconds, such as 20+12";
+    return std::nullopt;
+  }
+  return ApplyValuedField(name, value, bad, script);
 }
 
 // The rooms of ROOMS: one room text, or FIRST-LAST of numbers of one width.

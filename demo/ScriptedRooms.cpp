@@ -7,6 +7,7 @@
 namespace quillane::demo {
 namespace {
 
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 bool IsRoomText(std::string_view text) {
@@ -60,6 +61,34 @@ std::string ScheduleText(const std::vector<Stretch>& schedule) {
     repeats = repeats && stretch.length.has_value();
   }
   return repeats ? text + "，循环" : text;
+}
+
+// "从 20 秒起中断 12 秒": from when, for how long.
+std::string SpanText(const TimeSpan& span) {
+  return "从 " + SecondsText(span.from) + " 秒起中断 " + SecondsText(span.length) + " 秒";
+}
+
+// What the stream's faults are, in the words of DescribeScript.
+void DescribeFaults(const RoomScript& script, std::vector<std::string>& parts) {
+  if (script.startInsideGop) parts.push_back("连接从当前帧开始而非关键帧");
+  if (script.audioShift > Milliseconds{0})
+    parts.push_back("音频时间戳比视频晚 " + SecondsText(script.audioShift) + " 秒");
+  if (script.audioShift < Milliseconds{0})
+    parts.push_back("音频时间戳比视频早 " + SecondsText(-script.audioShift) + " 秒");
+  if (script.earlyVideoEvery)
+    parts.push_back("每 " + std::to_string(*script.earlyVideoEvery) + " 个视频帧一帧时间戳倒退");
+  if (script.audioGap) parts.push_back("音频" + SpanText(*script.audioGap));
+  if (script.videoPause) parts.push_back("视频" + SpanText(*script.videoPause));
+  if (script.clockJumpAt)
+    parts.push_back(SecondsText(*script.clockJumpAt) + " 秒起时间戳跳快一小时");
+  if (script.clockRestartAt)
+    parts.push_back(SecondsText(*script.clockRestartAt) + " 秒起时间戳从 0 重来");
+  if (script.sampleAccess) parts.push_back("先发 |RtmpSampleAccess");
+  if (script.metadata == MetadataPlace::AfterHeaders) parts.push_back("onMetaData 在序列头之后");
+  if (script.metadata == MetadataPlace::None) parts.push_back("没有 onMetaData");
+  if (script.endOfSequenceEachLoop) parts.push_back("每轮片段末尾有序列结束标记");
+  if (script.wrongTagSizeAt)
+    parts.push_back("每次连接 " + SecondsText(*script.wrongTagSizeAt) + " 秒处一个标签长度出错");
 }
 
 }  // namespace
@@ -125,6 +154,8 @@ std::vector<DemoRoom> ScriptedRooms::ListedRooms(TimePoint now) const {
 }
 
 const std::vector<std::pair<std::string, RoomScript>>& HandTrialRooms() {
+  const std::vector<Stretch> minuteLive = {{RoomState::Live, seconds(60)},
+                                           {RoomState::Offline, seconds(5)}};
   static const std::vector<std::pair<std::string, RoomScript>> rooms = {
       {"600100", RoomScript{.resetEvery = seconds(20)}},
       {"600200", RoomScript{.stallAfter = seconds(20)}},
@@ -135,6 +166,22 @@ const std::vector<std::pair<std::string, RoomScript>>& HandTrialRooms() {
                                          {RoomState::Offline, seconds(60)}}}},
       {"600700", RoomScript{.notFlv = true}},
       {"600800", RoomScript{.bitRate = 8'000'000}},
+      {"600900", RoomScript{.startInsideGop = true}},
+      {"601000", RoomScript{.audioShift = milliseconds(300)}},
+      {"601100", RoomScript{.earlyVideoEvery = 25}},
+      // A gap, a pause and the clock's jumps happen once a broadcast: each live stretch is one.
+      {"601200",
+       RoomScript{.schedule = minuteLive, .audioGap = TimeSpan{seconds(20), seconds(12)}}},
+      {"601300",
+       RoomScript{.schedule = minuteLive, .videoPause = TimeSpan{seconds(20), seconds(10)}}},
+      {"601400",
+       RoomScript{
+           .schedule = minuteLive, .clockJumpAt = seconds(20), .clockRestartAt = seconds(40)}},
+      {"601500", RoomScript{.sampleAccess = true, .metadata = MetadataPlace::AfterHeaders}},
+      {"601600", RoomScript{.metadata = MetadataPlace::None}},
+      {"601700", RoomScript{.endOfSequenceEachLoop = true}},
+      {"601800", RoomScript{.resetEvery = seconds(30), .wrongTagSizeAt = seconds(10)}},
+      {"601900", RoomScript{.hevc = true}},
   };
   return rooms;
 }
@@ -152,6 +199,7 @@ std::string DescribeScript(const RoomScript& script) {
     parts.push_back("流地址 " + SecondsText(*script.addressLifetime) + " 秒后过期");
   if (script.restartTimestamps) parts.push_back("每次连接时间戳从 0 开始");
   if (script.changeResolution) parts.push_back("重连后换成另一种分辨率");
+  if (script.hevc) parts.push_back("H.265 视频");
   if (script.unpaced) parts.push_back("不限速发送");
   if (script.bitRate) parts.push_back("码率 " + std::to_string(*script.bitRate / 1000) + " kbit/s");
   if (script.endAfterBytes)
@@ -159,6 +207,7 @@ std::string DescribeScript(const RoomScript& script) {
   if (script.endAfter)
     parts.push_back("每次连接 " + SecondsText(*script.endAfter) + " 秒流时间后结束");
   if (script.notFlv) parts.push_back("流地址返回网页");
+  DescribeFaults(script, parts);
   if (parts.empty()) return "演示直播";
   std::string text;
   for (const std::string& part : parts)

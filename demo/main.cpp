@@ -25,7 +25,23 @@ int Usage() {
                "          reset-every=S stall-after=S expire-after=S end-after=S\n"
                "          bit-rate=N[k|M|G] end-after-bytes=N[K|M|G]\n"
                "          restart-timestamps change-resolution unpaced not-flv\n"
-               "  e.g.    --room 700100:live-after=60,offline-after=300,reset-every=10\n";
+               "          hevc                    H.265 in FLV's legacy form (codec id 12)\n"
+               "  misbehaving tags (times of the broadcast, from when the room went live;\n"
+               "  a gap, a pause, a jump and a restart happen once a broadcast):\n"
+               "          start-inside-gop        a connection starts at the frame due now\n"
+               "          audio-shift=[-]S        audio stamped S later than its video\n"
+               "          early-video-every=N     every Nth video frame 1 ms before the last\n"
+               "          audio-gap=S+S           no audio from S for S\n"
+               "          video-pause=S+S         no video from S for S, back at a key frame\n"
+               "          clock-jump-at=S         timestamps an hour ahead from S\n"
+               "          clock-restart-at=S      timestamps from 0 again from S\n"
+               "          rtmp-sample-access      |RtmpSampleAccess before onMetaData\n"
+               "          metadata=first|after-headers|none\n"
+               "          end-of-sequence-each-loop\n"
+               "          wrong-tag-size-at=S     a PreviousTagSize one too large, S into\n"
+               "                                  each connection\n"
+               "  e.g.    --room 700100:live-after=60,offline-after=300,reset-every=10\n"
+               "          --room 700101:unpaced,audio-gap=5+12,audio-shift=0.3\n";
   return 2;
 }
 

@@ -89,7 +89,9 @@ TEST(DemoSiteProgram, WrongArgumentsAreRefused) {
                                                     {"--room"},
                                                     {"--room", "700100:jump=1"},
                                                     {"--room", "700100:reset-every=x"},
-                                                    {"--room", "1-5000"}}) {
+                                                    {"--room", "1-5000"},
+                                                    {"--room", "700100:early-video-every=1"},
+                                                    {"--room", "700100:audio-gap=5"}}) {
     SCOPED_TRACE(arguments.front());
     RunningSite site(arguments);
     EXPECT_EQ(site.Wait(), 2);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BroadcastClip.h"
+#include "DrivenBody.h"
 #include "FillerPadding.h"
 #include "FlvTags.h"
 #include "LiveStreamBody.h"
@@ -22,35 +23,14 @@ namespace {
 using demo::BodyStep;
 using demo::LiveStreamBody;
 using demo::StreamPlan;
+using demo_test::Drive;
+using demo_test::Sent;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using TimePoint = StreamPlan::TimePoint;
 
 // An arbitrary point of the steady clock that all of a test's times count from.
 const TimePoint kLive = TimePoint{} + std::chrono::hours(1000);
-
-struct Sent {
-  std::string bytes;               // every Send step's bytes, joined
-  std::vector<BodyStep> steps;     // every step, bytes included
-  std::optional<BodyStep> ending;  // the step that ended the body
-};
-
-// Asks the body for steps until it ends or `maxBytes` have been sent, each at its due time (or
-// at `now` when that is later), as the site's writer does.
-Sent Drive(LiveStreamBody& body, TimePoint now, std::size_t maxBytes) {
-  Sent sent;
-  while (sent.bytes.size() < maxBytes) {
-    BodyStep step = body.Next(now);
-    now = std::max(now, step.due);
-    sent.steps.push_back(step);
-    if (step.kind != BodyStep::Kind::Send) {
-      sent.ending = step;
-      break;
-    }
-    sent.bytes += step.bytes;
-  }
-  return sent;
-}
 
 // The tags of what was sent, as a player reads them: views into `bytes`.
 std::vector<demo::FlvTag> Tags(const std::string& bytes) {

@@ -107,12 +107,27 @@ TEST(RoomScript, AScriptThatCannotBeFollowedSaysWhy) {
       {{.bitRate = 0}, "the bit rate must be above 0 and at most 1 Gbit/s"},
       {{.bitRate = demo::kMaxBitRate + 1}, "the bit rate must be above 0 and at most 1 Gbit/s"},
       {{.endAfterBytes = 0}, "end-after-bytes must be above 0"},
+      {{.audioShift = -std::chrono::hours(1) - Milliseconds(1)},
+       "audio-shift is more than an hour either way"},
+      {{.earlyVideoEvery = 1}, "early-video-every must be at least 2"},
+      {{.earlyVideoEvery = 0}, "early-video-every must be at least 2"},
+      {{.audioGap = demo::TimeSpan{Milliseconds(-1), seconds(1)}}, "audio-gap begins below 0 s"},
+      {{.videoPause = demo::TimeSpan{seconds(1), seconds(0)}},
+       "video-pause must last longer than 0 s"},
+      {{.videoPause = demo::TimeSpan{seconds(0), std::chrono::hours(24 * 366)}},
+       "video-pause begins or lasts longer than a year"},
+      {{.clockJumpAt = Milliseconds(-1)}, "clock-jump-at is below 0 s"},
+      {{.wrongTagSizeAt = std::chrono::hours(24 * 366)}, "wrong-tag-size-at is longer than a year"},
+      {{.changeResolution = true, .hevc = true},
+       "hevc and change-resolution cannot be given together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);
     EXPECT_EQ(demo::ScriptProblem(c.script), c.problem);
   }
   EXPECT_EQ(demo::ScriptProblem({.bitRate = demo::kMaxBitRate}), std::nullopt);
+  EXPECT_EQ(demo::ScriptProblem({.audioShift = -std::chrono::hours(1), .earlyVideoEvery = 2}),
+            std::nullopt);
 }
 
 TEST(RoomScriptOption, FieldsAndRangesAreRead) {
@@ -155,6 +170,68 @@ TEST(RoomScriptOption, FieldsAndRangesAreRead) {
             std::uint64_t{2} << 30);
 }
 
+TEST(RoomScriptOption, TheStreamFaultsAreRead) {
+  const demo::ParsedRoomOption all = demo::ParseRoomOption(
+      "700100:start-inside-gop,audio-shift=0.3,early-video-every=25,audio-gap=20+12,"
+      "video-pause=5.5+0.25,clock-jump-at=10,clock-restart-at=20.5,rtmp-sample-access,"
+      "metadata=after-headers,end-of-sequence-each-loop,wrong-tag-size-at=2.5");
+  ASSERT_EQ(all.problem, "");
+  const RoomScript& script = all.script;
+  EXPECT_TRUE(script.startInsideGop && script.sampleAccess && script.endOfSequenceEachLoop);
+  EXPECT_EQ(script.audioShift, Milliseconds(300));
+  EXPECT_EQ(script.earlyVideoEvery, 25u);
+  ASSERT_TRUE(script.audioGap.has_value());
+  EXPECT_EQ(script.audioGap->from, seconds(20));
+  EXPECT_EQ(script.audioGap->length, seconds(12));
+  ASSERT_TRUE(script.videoPause.has_value());
+  EXPECT_EQ(script.videoPause->from, Milliseconds(5500));
+  EXPECT_EQ(script.videoPause->length, Milliseconds(250));
+  EXPECT_EQ(script.clockJumpAt, seconds(10));
+  EXPECT_EQ(script.clockRestartAt, Milliseconds(20500));
+  EXPECT_EQ(script.metadata, demo::MetadataPlace::AfterHeaders);
+  EXPECT_EQ(script.wrongTagSizeAt, Milliseconds(2500));
+
+  // The faults reach a stream's plan as they were read.
+  const demo::StreamFaults faults = demo::FaultsOf(script);
+  EXPECT_TRUE(faults.startInsideGop && faults.sampleAccess && faults.endOfSequenceEachLoop);
+  EXPECT_EQ(faults.audioShift, script.audioShift);
+  EXPECT_EQ(faults.earlyVideoEvery, script.earlyVideoEvery);
+  EXPECT_EQ(faults.audioGap->End(), seconds(32));
+  EXPECT_EQ(faults.videoPause->End(), Milliseconds(5750));
+  EXPECT_EQ(faults.clockJumpAt, script.clockJumpAt);
+  EXPECT_EQ(faults.clockRestartAt, script.clockRestartAt);
+  EXPECT_EQ(faults.metadata, script.metadata);
+  EXPECT_EQ(faults.wrongTagSizeAt, script.wrongTagSizeAt);
+
+  const std::pair<const char*, demo::MetadataPlace> places[] = {
+      {"first", demo::MetadataPlace::First},
+      {"after-headers", demo::MetadataPlace::AfterHeaders},
+      {"none", demo::MetadataPlace::None},
+  };
+  for (const auto& [text, place] : places) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(demo::ParseRoomOption(std::string("1:metadata=") + text).script.metadata, place);
+  }
+  const std::pair<const char*, Milliseconds> shifts[] = {
+      {"-0.3", Milliseconds(-300)},
+      {"2", seconds(2)},
+      {"-0", Milliseconds(0)},
+      {"-3600", -seconds(3600)},
+  };
+  for (const auto& [text, shift] : shifts) {
+    SCOPED_TRACE(text);
+    const demo::ParsedRoomOption parsed =
+        demo::ParseRoomOption(std::string("1:audio-shift=") + text);
+    EXPECT_EQ(parsed.problem, "");
+    EXPECT_EQ(parsed.script.audioShift, shift);
+  }
+  EXPECT_EQ(RoomScript{}.metadata, demo::MetadataPlace::First) << "unless a field says";
+  EXPECT_EQ(demo::ParseRoomOption("1:early-video-every=4294967295").script.earlyVideoEvery,
+            4294967295u);
+  EXPECT_TRUE(demo::ParseRoomOption("1:hevc").script.hevc);
+  EXPECT_FALSE(RoomScript{}.hevc);
+}
+
 TEST(RoomScriptOption, WhatCannotBeReadIsRefusedWithTheReason) {
   struct Case {
     const char* text;
@@ -187,6 +264,37 @@ TEST(RoomScriptOption, WhatCannotBeReadIsRefusedWithTheReason) {
       {"700100:live-after=5,schedule=on",
        "a schedule and live-after or offline-after cannot be given together"},
       {"700100:,unpaced", "unknown field \"\""},
+      {"700100:audio-gap=20",
+       "cannot read \"audio-gap=20\": a start and a length in seconds, such as 20+12"},
+      {"700100:audio-gap=20+",
+       "cannot read \"audio-gap=20+\": a start and a length in seconds, such as 20+12"},
+      {"700100:video-pause=+5",
+       "cannot read \"video-pause=+5\": a start and a length in seconds, such as 20+12"},
+      {"700100:video-pause=1+2+3",
+       "cannot read \"video-pause=1+2+3\": a start and a length in seconds, such as 20+12"},
+      {"700100:audio-gap=20+0", "audio-gap must last longer than 0 s"},
+      {"700100:audio-shift=+0.3",
+       "cannot read \"audio-shift=+0.3\": seconds either way, such as 0.3 or -0.3"},
+      {"700100:audio-shift=--1",
+       "cannot read \"audio-shift=--1\": seconds either way, such as 0.3 or -0.3"},
+      {"700100:audio-shift=-",
+       "cannot read \"audio-shift=-\": seconds either way, such as 0.3 or -0.3"},
+      {"700100:audio-shift=3600.001", "audio-shift is more than an hour either way"},
+      {"700100:early-video-every=1", "early-video-every must be at least 2"},
+      {"700100:early-video-every=4294967296",
+       "cannot read \"early-video-every=4294967296\": a number of video frames"},
+      {"700100:early-video-every=2.5",
+       "cannot read \"early-video-every=2.5\": a number of video frames"},
+      {"700100:metadata=last", "cannot read \"metadata=last\": first, after-headers or none"},
+      {"700100:metadata", "cannot read \"metadata\": first, after-headers or none"},
+      {"700100:start-inside-gop=1",
+       "cannot read \"start-inside-gop=1\": start-inside-gop takes no value"},
+      {"700100:end-of-sequence-each-loop=yes",
+       "cannot read \"end-of-sequence-each-loop=yes\": end-of-sequence-each-loop takes no value"},
+      {"700100:wrong-tag-size-at=-1",
+       "cannot read \"wrong-tag-size-at=-1\": seconds, with up to three decimals"},
+      {"700100:clock-restart-at=x",
+       "cannot read \"clock-restart-at=x\": seconds, with up to three decimals"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -14,6 +14,7 @@
 #include "AvcPictureSize.h"
 #include "BroadcastClip.h"
 #include "FlvTags.h"
+#include "FlvWalk.h"
 #include "StreamSiteTest.h"
 
 namespace quillane {
@@ -156,6 +157,56 @@ TEST_F(ScriptedRoomsTest, RestartedTimestampsBeginAtZeroOnEveryConnection) {
         EXPECT_GE(frame->timestamp, 1000u) << "the broadcast's time since it went live";
       }
     }
+  }
+}
+
+TEST_F(ScriptedRoomsTest, AScriptsStreamFaultsReachTheWire) {
+  site().ScriptRoom("700115", {.unpaced = true,
+                               .audioShift = milliseconds(300),
+                               .audioGap = demo::TimeSpan{seconds(8), seconds(2)},
+                               .sampleAccess = true,
+                               .metadata = demo::MetadataPlace::None,
+                               .wrongTagSizeAt = seconds(5)});
+  auto stream = Open(StreamTarget("700115"));
+  ASSERT_TRUE(stream->ReadChunkedData(600'000)) << "unpaced: well past the gap at once";
+  const std::string data = stream->Chunked().data;
+  const demo_test::WalkedFlv walked = demo_test::WalkFlv(data);
+  ASSERT_GT(walked.tags.size(), 3u);
+  EXPECT_TRUE(walked.tags[0].IsScriptNamed("|RtmpSampleAccess"));
+  const demo_test::WalkedTag& videoHeader = walked.tags[1];
+  const demo_test::WalkedTag& audioHeader = walked.tags[2];
+  ASSERT_TRUE(videoHeader.type == 9 && videoHeader.IsSequenceHeader());
+  ASSERT_TRUE(audioHeader.type == 8 && audioHeader.IsSequenceHeader()) << "no onMetaData";
+  EXPECT_EQ(audioHeader.timestamp, videoHeader.timestamp + 300);
+  std::size_t wrongSizes = 0;
+  std::size_t audioInGap = 0;
+  std::size_t audioAfterGap = 0;
+  for (const demo_test::WalkedTag& tag : walked.tags) {
+    wrongSizes += tag.SizeAgrees() ? 0 : 1;
+    if (!tag.IsAudioFrame()) continue;
+    const std::uint32_t time = tag.timestamp - 300;
+    audioInGap += time >= 8000 && time < 10'000 ? 1 : 0;
+    audioAfterGap += time >= 10'000 ? 1 : 0;
+  }
+  EXPECT_EQ(wrongSizes, 1u);
+  EXPECT_EQ(audioInGap, 0u);
+  EXPECT_GT(audioAfterGap, 0u);
+}
+
+TEST_F(ScriptedRoomsTest, AnHevcRoomStreamsTheH265ClipOnEveryConnection) {
+  site().ScriptRoom("700116", {.hevc = true});
+  for (int connection = 0; connection < 2; ++connection) {
+    SCOPED_TRACE(connection);
+    auto stream = Open(StreamTarget("700116"));
+    ASSERT_TRUE(stream->ReadChunkedData(kLeadBytes));
+    const std::vector<demo::FlvTag> tags = TagsOf(stream->Chunked().data);
+    const std::optional<demo::FlvTag> header = VideoSequenceHeader(tags);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->data, VideoSequenceHeader(demo::HevcClip().LeadingTags())->data);
+    const std::optional<demo::FlvTag> frame = FirstFrame(tags);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_TRUE(frame->videoKeyFrame);
+    EXPECT_EQ(static_cast<unsigned char>(frame->data[0]), 0x1C) << "a key frame of codec 12";
   }
 }
 
