@@ -31,8 +31,9 @@ void ContinuousFlv::BeginConnection() {
   connectionVideo_ = false;
   connectionNoVideo_ = false;
   awaitingKeyFrame_ = true;
-  // Audio held from a connection that broke before the stream began has another time line.
-  if (!timeline_.Started()) heldAudio_.clear();
+  startedAt_.reset();
+  audioFlows_ = false;
+  heldAudio_.clear();
   timeline_.BeginConnection();
   reader_.emplace([this](std::string_view header) { return OnHeader(header); },
                   [this](const FlvTag& tag) { return OnTag(tag); });
@@ -102,8 +103,8 @@ bool ContinuousFlv::OnVideo(const FlvTag& tag) {
       return true;
     }
     awaitingKeyFrame_ = false;
-    if (!timeline_.Started()) {
-      // The stream begins here; the audio held meanwhile goes on from this frame's time.
+    if (!audioFlows_) {
+      // The connection begins here; the audio held meanwhile goes on from this frame's time.
       startedAt_ = tag.timestamp;
       return PassFrame(kVideo, tag.timestamp, tag.data, true) && ReleaseHeldAudio(tag.timestamp);
     }
@@ -120,17 +121,18 @@ bool ContinuousFlv::OnVideo(const FlvTag& tag) {
 }
 
 bool ContinuousFlv::OnAudio(const FlvTag& tag) {
-  if (!timeline_.Started()) {
+  if (audioFlows_) return PassFrame(kAudio, tag.timestamp, tag.data, false);
+  if (!startedAt_) {
     if (connectionNoVideo_) {
-      audioOnly_ = true;
+      audioFlows_ = true;
       return ReleaseHeldAudio(std::nullopt) && PassFrame(kAudio, tag.timestamp, tag.data, false);
     }
-    // Held until the first key frame shows where the stream begins.
+    // Held until the connection's first key frame shows where it begins.
     heldAudio_.push_back({tag.timestamp, std::string(tag.data)});
     while (heldAudio_.size() > kMostHeldAudio ||
            Span(heldAudio_.front().timestamp, heldAudio_.back().timestamp) > kAudioHeldAtStart) {
       if (!connectionVideo_) {
-        audioOnly_ = true;
+        audioFlows_ = true;
         return ReleaseHeldAudio(std::nullopt);
       }
       heldAudio_.pop_front();
@@ -138,16 +140,14 @@ bool ContinuousFlv::OnAudio(const FlvTag& tag) {
     }
     return true;
   }
-  if (!audioAfterStart_ && startedAt_) {
-    // Audio of the moments before the first picture; a track far behind the picture is not that
-    // but a clock of its own, and the time line places it.
-    const std::int64_t behind = Span(tag.timestamp, *startedAt_);
-    if (behind > 0 && behind <= Timeline::kMaxBack) {
-      ++dropped_.beforeKeyFrame;
-      return true;
-    }
+  // Audio of the moments before the first picture; a track far behind the picture is not that
+  // but a clock of its own, and the time line places it.
+  const std::int64_t behind = Span(tag.timestamp, *startedAt_);
+  if (behind > 0 && behind <= Timeline::kMaxBack) {
+    ++dropped_.beforeKeyFrame;
+    return true;
   }
-  audioAfterStart_ = true;
+  audioFlows_ = true;
   return PassFrame(kAudio, tag.timestamp, tag.data, false);
 }
 
@@ -157,7 +157,8 @@ bool ContinuousFlv::PassFrame(std::uint8_t type, std::uint32_t timestamp, std::s
   joined.type = type;
   joined.data = data;
   joined.keyFrame = key;
-  joined.time = timeline_.Place(type == kAudio ? Track::Audio : Track::Video, timestamp);
+  joined.time = timeline_.Place(type == kAudio ? Track::Audio : Track::Video, timestamp,
+                                flv::CompositionTime(type, data));
   connectionFrames_ = true;
   return tag_(joined);
 }

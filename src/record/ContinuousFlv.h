@@ -4,9 +4,10 @@
 // read in pieces). The first connection's file header goes out once. Every tag's time is placed
 // on one Timeline; the data bytes of a tag are never changed. What a player could not use is not
 // handed on:
-// - Video begins at a key frame: a connection's video before its first key frame is dropped. At
-//   the very start the audio before that key frame is dropped too, so that both tracks begin
-//   together (a stream without video begins with its audio).
+// - Video begins at a key frame: a connection's video before its first key frame is dropped, and
+//   so is its audio of the moments before that frame, so that both tracks begin together there;
+//   the audio that comes first is held until the key frame shows where that is (a connection
+//   without video begins with its audio).
 // - A decoder configuration (sequence header) that repeats the one handed on last for its track
 //   is dropped; a different one (the resolution or the codec changed) goes out.
 // - Of the script data, only each connection's first onMetaData goes out, marked as the stream's
@@ -50,8 +51,8 @@ class ContinuousFlv {
   // Each tag that goes out, in order. False stops the stream (Feed then gives false).
   using TagSink = std::function<bool(const JoinedTag& tag)>;
 
-  // How much audio is held while the stream's first key frame is awaited: when this much arrived
-  // and no video at all, the stream is taken as one without video.
+  // How much audio is held while a connection's first key frame is awaited: when this much
+  // arrived and no video at all, the connection is taken as one without video.
   static constexpr std::int64_t kAudioHeldAtStart = 3'000;
 
   ContinuousFlv(HeaderSink header, TagSink tag);
@@ -98,19 +99,16 @@ class ContinuousFlv {
   std::string videoConfig_;
   DroppedTags dropped_;
 
-  // The stream as a whole.
-  bool audioAfterStart_ = false;  // audio that came after the first key frame was handed on
-  // The first key frame's timestamp, once the stream has begun with video.
-  std::optional<std::uint32_t> startedAt_;
-  bool audioOnly_ = false;  // begun without video
-  std::deque<HeldTag> heldAudio_;
-
   // The current connection.
   bool connectionFrames_ = false;
   bool connectionMetadata_ = false;
   bool connectionVideo_ = false;    // it sent video (a frame of any kind)
   bool connectionNoVideo_ = false;  // its file header says it has none
   bool awaitingKeyFrame_ = true;
+  // Its first key frame's timestamp, once it has begun with video.
+  std::optional<std::uint32_t> startedAt_;
+  bool audioFlows_ = false;  // its audio goes out as it comes: after the start, or without video
+  std::deque<HeldTag> heldAudio_;
 };
 
 }  // namespace quillane

@@ -10,6 +10,7 @@ constexpr unsigned kKeyFrame = 1;
 constexpr unsigned kExtendedHeaderBit = 0x80;  // the enhanced form: a packet type in the low bits
 constexpr unsigned kSequenceStart = 0;
 constexpr unsigned kSequenceEnd = 2;
+constexpr unsigned kCodedFrames = 1;
 
 unsigned Byte(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
@@ -68,6 +69,26 @@ bool IsSequenceHeader(std::uint8_t type, std::string_view data) {
     return (first >> 4) == kAacFormat && Byte(data, 1) == kSequenceStart;
   }
   return false;
+}
+
+std::int64_t CompositionTime(std::uint8_t type, std::string_view data) {
+  if (type != static_cast<std::uint8_t>(TagType::Video) || data.empty()) return 0;
+  const unsigned first = Byte(data, 0);
+  std::size_t at = 2;  // the legacy form: codec byte, packet type, then the time
+  if (first & kExtendedHeaderBit) {
+    // The extended form: packet type, a four-byte codec name, then the time for coded frames.
+    if ((first & 0x0F) != kCodedFrames) return 0;
+    at = 5;
+  } else {
+    const unsigned codec = first & 0x0F;
+    if ((codec != kAvcCodec && codec != kHevcCodec) || data.size() < 2 || Byte(data, 1) != 1) {
+      return 0;
+    }
+  }
+  if (data.size() < at + 3) return 0;
+  const std::uint32_t raw = ReadUint24(data, at);
+  // A signed 24-bit number.
+  return raw & 0x800000 ? static_cast<std::int64_t>(raw) - 0x1000000 : raw;
 }
 
 bool IsEndOfSequence(std::uint8_t type, std::string_view data) {

@@ -48,6 +48,10 @@ bool IsVideoKeyFrame(std::string_view data);
 // audio specific configuration (packet type 0).
 bool IsSequenceHeader(std::uint8_t type, std::string_view data);
 
+// How long after its timestamp a video frame is shown, ms (AVC and HEVC with B-frames): the
+// composition time of the tag's data; 0 where the tag carries none.
+std::int64_t CompositionTime(std::uint8_t type, std::string_view data);
+
 // A video tag that ends the sequence (AVC or HEVC packet type 2): no frame, and no place to begin.
 bool IsEndOfSequence(std::uint8_t type, std::string_view data);
 

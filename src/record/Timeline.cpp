@@ -28,6 +28,15 @@ std::int64_t Timeline::ResumeTime() const {
   return resume;
 }
 
+std::int64_t Timeline::ContinueAfter(std::int64_t from, Track track,
+                                     std::int64_t composition) const {
+  const TrackTime& time = tracks_[static_cast<std::size_t>(track)];
+  const std::int64_t frame = FrameDuration(track);
+  std::int64_t out = from + frame;
+  if (time.started) out = std::max(out, time.lastShown + frame - composition);
+  return out;
+}
+
 std::int64_t Timeline::ConfigurationTime(Track track) const {
   const TrackTime& time = tracks_[static_cast<std::size_t>(track)];
   // A track's first tag may go up to kMaxBack behind the clock.
@@ -48,7 +57,7 @@ std::int64_t Timeline::BeginStretch(TrackTime& time, std::int64_t in, std::int64
   return out;
 }
 
-std::int64_t Timeline::Place(Track track, std::uint32_t timestamp) {
+std::int64_t Timeline::Place(Track track, std::uint32_t timestamp, std::int64_t composition) {
   TrackTime& time = Of(track);
   const std::int64_t in = timestamp;
   std::int64_t out = 0;
@@ -57,7 +66,8 @@ std::int64_t Timeline::Place(Track track, std::uint32_t timestamp) {
   if (!connectionStarted_) {
     // The file's first tag is its 0; a later connection's first goes one frame after the clock.
     connectionStarted_ = true;
-    out = BeginStretch(time, in, started_ ? ResumeTime() : 0);
+    out = BeginStretch(time, in,
+                       started_ ? std::max(ResumeTime(), ContinueAfter(0, track, composition)) : 0);
   } else if (time.stretch == stretch_ && time.connection == connection_) {
     out = in + time.offset;
     broke = !Fits(time, out);
@@ -78,16 +88,25 @@ std::int64_t Timeline::Place(Track track, std::uint32_t timestamp) {
   }
   if (broke) {
     ++breaks_;
-    out = BeginStretch(time, in, clock_ + FrameDuration(track));
+    out = BeginStretch(time, in, ContinueAfter(clock_, track, composition));
   }
   out = std::max<std::int64_t>(out, 0);
   if (time.started) {
-    // A small step back is held at the track's last time; a frame's step is learnt from the
-    // tags that follow one another without a break or a gap.
+    // A frame's step is learnt from the tags that follow one another without a break or a gap.
     const std::int64_t step = out - time.lastOut;
     if (continued && step > 0 && step <= kMaxBack) time.steps[time.stepCount++ % kSteps] = step;
-    out = std::max(out, time.lastOut);
+    // A step back in the source's own times is held one frame after the track's last tag, where
+    // a tag stamped a little early belongs (its picture's composition time with it). A tag that
+    // only falls behind such a held one goes 1 ms after it, so that holding never pushes the
+    // track's later tags on. A decoder takes no two frames of one track at one time.
+    const std::int64_t candidate = out;
+    if (out <= time.lastOut) {
+      out = time.lastOut + (candidate < time.lastCandidate ? FrameDuration(track) : 1);
+    }
+    time.lastCandidate = candidate;
   }
+  if (!time.started) time.lastCandidate = out;
+  time.lastShown = time.started ? std::max(time.lastShown, out + composition) : out + composition;
   started_ = true;
   time.started = true;
   time.lastOut = out;

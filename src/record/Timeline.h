@@ -12,9 +12,12 @@
 //   keeping their own otherwise (only one track jumped).
 // - A new connection continues the file the same way at its first tag: one frame after the
 //   clock, its other tracks sharing that offset.
+// Where a track shows its frames in another order than it decodes them (video with B-frames: a
+// composition time after the timestamp), a new stretch also begins after the latest frame shown,
+// so that no picture of the new stretch is shown at the time of one before it.
 // - A track's own gap (audio missing while video runs on) is kept as the source timed it.
-// - A small step back within a track is held: the tag gets its track's last time.
-// Per track the times handed out never go backwards.
+// - A small step back within a track is held: the tag goes one frame after its track's last.
+// Per track the times handed out always go forwards.
 
 #include <array>
 #include <cstdint>
@@ -35,9 +38,10 @@ class Timeline {
   // The next tag begins a new connection's stretch: it continues the file's time.
   void BeginConnection();
 
-  // The file time, in milliseconds, of a tag of `track` that the stream stamped `timestamp`.
-  // Call it only for tags that are written: a tag dropped is no frame of the file.
-  std::int64_t Place(Track track, std::uint32_t timestamp);
+  // The file time, in milliseconds, of a tag of `track` that the stream stamped `timestamp`, its
+  // frame shown `composition` ms after it. Call it only for tags that are written: a tag dropped
+  // is no frame of the file.
+  std::int64_t Place(Track track, std::uint32_t timestamp, std::int64_t composition = 0);
 
   // The file time for a decoder configuration of `track`: no later than the track's next tag
   // and no earlier than its last.
@@ -61,7 +65,9 @@ class Timeline {
     int connection = -1;   // the connection its offset was found on
     int stretch = -1;      // the stretch of the stream it was on at its last tag
     std::int64_t lastOut = 0;
-    std::int64_t offset = 0;  // file time minus stream time
+    std::int64_t lastCandidate = 0;  // where its last tag fell before it was held, if it was
+    std::int64_t lastShown = 0;      // the latest time one of its frames is shown
+    std::int64_t offset = 0;         // file time minus stream time
     std::array<std::int64_t, kSteps> steps{};
     std::size_t stepCount = 0;
   };
@@ -69,6 +75,9 @@ class Timeline {
   TrackTime& Of(Track track) { return tracks_[static_cast<std::size_t>(track)]; }
   // Whether a tag at file time `out` continues `time` without a break.
   bool Fits(const TrackTime& time, std::int64_t out) const;
+  // Where a new stretch of `track`'s tag shown `composition` after it continues the file: one
+  // frame past `from`, and past the latest frame the track showed.
+  std::int64_t ContinueAfter(std::int64_t from, Track track, std::int64_t composition) const;
   // Where the file continues after a new connection: one frame past the latest track.
   std::int64_t ResumeTime() const;
   // A new stretch of the stream beginning with `track`'s tag at `in`, placed at `out`.

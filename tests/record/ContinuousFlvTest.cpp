@@ -172,17 +172,16 @@ TEST(ContinuousFlv, VideoBeginsAtAKeyFrame) {
       std::vector<std::int64_t>(joiner.written_.times.begin() + 2, joiner.written_.times.end()),
       (std::vector<std::int64_t>{0, 10, 33, 40}));
 
-  // A later connection: its video from its key frame on, its audio all of it.
+  // A later connection begins the same way at its own first key frame.
   const std::size_t before = joiner.written_.data.size();
   joiner.Connect(FlvHeader() + FlvTagBytes(9, 500, support::AvcFrame(false, "b inter")) +
                  FlvTagBytes(8, 505, support::AacFrame("b audio")) +
                  FlvTagBytes(9, 540, support::AvcFrame(true, "b key")) +
                  FlvTagBytes(9, 580, support::AvcFrame(false, "b inter2")));
-  EXPECT_EQ(
-      joiner.DataFrom(before),
-      (std::vector<std::string>{support::AacFrame("b audio"), support::AvcFrame(true, "b key"),
-                                support::AvcFrame(false, "b inter2")}));
-  EXPECT_EQ(joiner.flv_.Dropped().beforeKeyFrame, 5u);
+  EXPECT_EQ(joiner.DataFrom(before),
+            (std::vector<std::string>{support::AvcFrame(true, "b key"),
+                                      support::AvcFrame(false, "b inter2")}));
+  EXPECT_EQ(joiner.flv_.Dropped().beforeKeyFrame, 6u);
 }
 
 TEST(ContinuousFlv, AStreamWithoutVideoBeginsWithItsAudio) {

@@ -1,7 +1,7 @@
 // One time line for the file: it starts at 0, a break of the stream's clock (a jump ahead of the
 // file's clock, a jump back behind a track's last tag) and a new connection move every track by
 // one offset, a track's own gap is kept, a small step back is held, and per track the file's
-// time never goes backwards.
+// time always goes forwards.
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,11 @@ TEST(Timeline, PlacesEveryTag) {
   const Case cases[] = {
       {"the first connection starts the file at 0, tracks in step",
        {Tag(V, 5000, 0), Tag(A, 5010, 10), Tag(V, 5040, 40), Tag(A, 5033, 33)}},
-      {"a track a little behind the first frame is held at 0 until it passes it",
+      {"a track a little behind the first frame starts at 0",
        {Tag(V, 1000, 0), Tag(A, 980, 0), Tag(A, 1003, 3)}},
+      {"a time stamped twice does not push the track's next tags on",
+       {Tag(V, 0, 0), Tag(V, 40, 40), Tag(V, 80, 80), Tag(V, 80, 81), Tag(V, 120, 120),
+        Tag(V, 160, 160)}},
       {"a track far behind the first frame is not pressed to 0: it joins where the file stands",
        {Tag(V, 100000, 0), Tag(V, 100040, 40), Tag(A, 0, 80), Tag(A, 23, 103), Tag(V, 100080, 80),
         Tag(A, 46, 126), Tag(V, 100120, 120)}},
@@ -74,9 +77,9 @@ TEST(Timeline, PlacesEveryTag) {
       {"a forward step of more than 10 s past the clock is a break",
        {Tag(V, 0, 0), Tag(V, 40, 40), Tag(V, 10041, 80), Tag(V, 10081, 120)}},
       {"a pause of up to 10 s is kept", {Tag(V, 0, 0), Tag(V, 10000, 10000), Tag(V, 10040, 10040)}},
-      {"a small step back within a track is held at its last time; nothing else moves",
-       {Tag(V, 0, 0), Tag(A, 10, 10), Tag(V, 40, 40), Tag(V, 39, 40), Tag(A, 33, 33),
-        Tag(V, 80, 80), Tag(A, 56, 56)}},
+      {"a small step back within a track is held one frame after its last; nothing else moves",
+       {Tag(V, 0, 0), Tag(A, 10, 10), Tag(V, 40, 40), Tag(V, 39, 80), Tag(A, 33, 33),
+        Tag(V, 120, 120), Tag(A, 56, 56)}},
       {"a track's own gap is kept as the source timed it",
        {Tag(V, 0, 0), Tag(A, 10, 10), Tag(V, 5000, 5000), Tag(V, 9000, 9000), Tag(V, 12000, 12000),
         Tag(A, 12010, 12010), Tag(V, 12040, 12040)}},
@@ -111,8 +114,26 @@ TEST(Timeline, PlacesEveryTag) {
   }
 }
 
-TEST(Timeline, ATracksTimeNeverGoesBackwards) {
-  // Timestamps that wander: up, down, far up, restarts; per track the file time only grows.
+// Pictures shown later than they are decoded (B-frames): a new stretch begins after the latest
+// picture shown, so that the new connection's first picture is never shown at the time of one
+// before it.
+TEST(Timeline, ANewStretchBeginsAfterTheLatestPictureShown) {
+  Timeline timeline;
+  EXPECT_EQ(timeline.Place(Track::Video, 1000, 80), 0);
+  EXPECT_EQ(timeline.Place(Track::Video, 1040, 160), 40);  // shown at 200
+  EXPECT_EQ(timeline.Place(Track::Video, 1080, 0), 80);    // shown at 80
+  timeline.BeginConnection();
+  // One frame after 80 would show this key frame at 120 + 80, at the time of the one shown at
+  // 200: it goes one frame after that picture instead.
+  EXPECT_EQ(timeline.Place(Track::Video, 5000, 80), 160);
+  EXPECT_EQ(timeline.Place(Track::Video, 5040, 0), 200);
+  // A jump within the connection, the same.
+  EXPECT_EQ(timeline.Place(Track::Video, 90000, 160), 240);
+}
+
+TEST(Timeline, ATracksTimeAlwaysGoesForwards) {
+  // Timestamps that wander: up, down, far up, restarts, the same twice; per track the file time
+  // only grows, so that no decoder gets two frames of one track at one time.
   const std::uint32_t wandering[] = {5,  45, 20, 20, 99999, 100039, 0,     1,
                                      40, 3,  3,  70, 11000, 11040,  11000, 0xFFFFFFFFu};
   Timeline timeline;
@@ -122,7 +143,7 @@ TEST(Timeline, ATracksTimeNeverGoesBackwards) {
     for (std::size_t i = 0; i < std::size(wandering); ++i) {
       const Track track = static_cast<Track>((i + round) % 2);
       const std::int64_t out = timeline.Place(track, wandering[i]);
-      EXPECT_GE(out, last[static_cast<int>(track)]) << "round " << round << ", tag " << i;
+      EXPECT_GT(out, last[static_cast<int>(track)]) << "round " << round << ", tag " << i;
       last[static_cast<int>(track)] = out;
     }
   }
@@ -197,7 +218,7 @@ TEST(Timeline, TheSourcesDistanceBetweenAudioAndVideoIsKept) {
       if (stamped < 0) continue;
       const std::int64_t out = timeline.Place(tag.track, static_cast<std::uint32_t>(stamped));
       const int track = static_cast<int>(tag.track);
-      ASSERT_GE(out, lastOut[track]);
+      ASSERT_GT(out, lastOut[track]);
       lastOut[track] = out;
       lastSource[track] = tag.time;
     }

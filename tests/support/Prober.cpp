@@ -48,6 +48,14 @@ Probe ProbeFile(const std::filesystem::path& file) {
   return probe;
 }
 
+std::string DecodeErrors(const std::filesystem::path& file) {
+  const ProgramRun run = RunFromPath(
+      {"ffmpeg", "-nostdin", "-v", "error", "-i", file.string(), "-f", "null", "-"}, true);
+  if (!run.started) return "ffmpeg did not start: " + run.failure;
+  if (run.exitStatus != 0 && run.output.empty()) return "ffmpeg failed without a word";
+  return run.output;
+}
+
 Probe ProbePackets(const std::filesystem::path& file) {
   Probe probe = ProbeFile(file);
   const ProgramRun run =

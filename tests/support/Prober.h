@@ -27,6 +27,9 @@ struct Probe {
 Probe ProbeFile(const std::filesystem::path& file);
 // ProbeFile, and every packet in file order.
 Probe ProbePackets(const std::filesystem::path& file);
+// What a real decoder (ffmpeg) complains of when it decodes every frame of the file; empty when
+// it decodes without a word.
+std::string DecodeErrors(const std::filesystem::path& file);
 // The width and height of every decoded video frame, in order.
 std::vector<std::pair<int, int>> VideoFrameSizes(const std::filesystem::path& file);
 

@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace quillane::support {
 
-ProgramRun RunFromPath(const std::vector<std::string>& arguments) {
+ProgramRun RunFromPath(const std::vector<std::string>& arguments, bool withErrors) {
   ProgramRun run;
   int pipeFds[2];
   if (arguments.empty() || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -22,6 +22,7 @@ ProgramRun RunFromPath(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  if (withErrors) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   // Nothing to read from: a program that asks must not wait on the test's terminal.
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   std::vector<std::string> copies = arguments;
