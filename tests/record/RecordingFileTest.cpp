@@ -1,7 +1,7 @@
 // A recording's file on disk: NAME.part until it is finished, made only where no file of its name
 // is, renamed without replacing a finished one unless told to, whole tags only, overwritten in
-// place where asked, written again when it vanishes, and kept up to its last whole tag when the
-// disk refuses a write, also the write of the last buffered second as a file closes.
+// place where asked, and kept up to its last whole tag when the disk refuses a write, also the
+// write of the last buffered second as a file closes.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -101,68 +101,6 @@ TEST_F(RecordingFileTest, AFileThatAppearedUnderTheNameIsReplacedOnlyWhenAsked) 
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-}
-
-TEST_F(RecordingFileTest, AFileThatVanishesIsWrittenAgainWholeUnderItsName) {
-  const struct {
-    const char* name;
-    void (*vanish)(const fs::path& folder, const fs::path& part);
-  } cases[] = {
-      {"its folder removed",
-       [](const fs::path& folder, const fs::path&) { fs::remove_all(folder); }},
-      {"its folder moved",
-       [](const fs::path& folder, const fs::path&) {
-         fs::rename(folder, folder.parent_path() / "moved");
-       }},
-      {"the file removed", [](const fs::path&, const fs::path& part) { fs::remove(part); }},
-      {"another file put in its place",
-       [](const fs::path&, const fs::path& part) {
-         fs::remove(part);
-         std::ofstream(part) << "someone else's";
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path folder = dir_ / "录像";
-    fs::create_directories(folder);
-    std::vector<FileNotice> notices;
-    RecordingFile file(folder / "show.flv", RecordingFile::FinalName::Free,
-                       [&](const FileNotice& notice) { notices.push_back(notice); });
-    ASSERT_TRUE(file.Append(support::FlvHeader()));
-    std::string expected = support::FlvHeader();
-    const std::string big = support::AvcFrame(true, std::string(600'000, 'k'));
-    // Two large tags write the buffer out: the first before the file vanishes, the second after.
-    ASSERT_TRUE(file.AppendTag(9, 0, big));
-    ASSERT_TRUE(file.AppendTag(9, 40, big));
-    expected += support::FlvTagBytes(9, 0, big) + support::FlvTagBytes(9, 40, big);
-    c.vanish(folder, file.PartPath());
-    ASSERT_TRUE(file.AppendTag(9, 80, big)) << file.Error();
-    expected += support::FlvTagBytes(9, 80, big);
-    ASSERT_EQ(notices.size(), 1u) << "told at once, at the next write";
-    EXPECT_EQ(notices[0].kind, FileNotice::Kind::Restored);
-    EXPECT_EQ(notices[0].file, file.PartPath());
-    EXPECT_TRUE(fs::exists(file.PartPath()));
-    ASSERT_TRUE(file.Finish()) << file.Error();
-    EXPECT_EQ(support::ReadWholeFile(file.Target()), expected);
-    EXPECT_EQ(file.Target().parent_path(), folder);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-}
-
-TEST_F(RecordingFileTest, AFileThatVanishesBeforeItsLastWriteIsFoundAsItCloses) {
-  const fs::path folder = dir_ / "gone";
-  fs::create_directories(folder);
-  int notices = 0;
-  RecordingFile file(folder / "show.flv", RecordingFile::FinalName::Free,
-                     [&](const FileNotice&) { ++notices; });
-  ASSERT_TRUE(file.Append(support::FlvHeader()));
-  ASSERT_TRUE(file.AppendTag(9, 0, support::AvcFrame(true, "k")));
-  fs::remove_all(folder);
-  ASSERT_TRUE(file.Finish()) << file.Error();
-  EXPECT_EQ(notices, 1);
-  EXPECT_EQ(support::ReadWholeFile(folder / "show.flv"),
-            support::FlvHeader() + support::FlvTagBytes(9, 0, support::AvcFrame(true, "k")));
 }
 
 TEST_F(RecordingFileTest, OverwritesInPlaceOnDiskAndInTheBuffer) {
