@@ -9,6 +9,7 @@
 #include "cli/ConsoleText.h"
 #include "cli/ProgressLine.h"
 #include "cli/QualityChoice.h"
+#include "http/StopSource.h"
 #include "platform/LocalTime.h"
 #include "platform/Utf8Path.h"
 #include "record/Recorder.h"
@@ -126,10 +127,12 @@ int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
 
   ProgressLine progress(err, context.errIsTerminal);
   const EventLines lines(progress);
-  if (context.catchInterrupt) context.catchInterrupt();
-  const RecordingResult recorded = recorder.Run(
-      context.stop, lines,
-      [&](const RecordingProgress& now) { progress.Update(now.bytes, now.streamTime); });
+  // Shared with the stop request's thread, which may outlive this command.
+  const auto stop = std::make_shared<StopSource>();
+  if (context.whenStopRequested) context.whenStopRequested([stop] { stop->Stop(); });
+  const RecordingResult recorded = recorder.Run(*stop, lines, [&](const RecordingProgress& now) {
+    progress.Update(now.bytes, now.streamTime);
+  });
   if (recorded.kept) progress.Finish(recorded.progress.bytes, recorded.progress.streamTime);
   return ExitOf(recorded, err);
 }

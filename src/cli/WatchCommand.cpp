@@ -1,11 +1,11 @@
 #include "cli/WatchCommand.h"
 
 #include <charconv>
-#include <thread>
 
 #include "app/WatchList.h"
 #include "cli/ConsoleReport.h"
 #include "cli/WatchBoard.h"
+#include "http/StopSource.h"
 #include "platform/Environment.h"
 #include "platform/Utf8Path.h"
 
@@ -13,7 +13,6 @@ namespace quillane {
 namespace {
 
 constexpr std::chrono::milliseconds kRedrawEvery{500};
-constexpr std::chrono::milliseconds kStopCheckEvery{100};
 
 int Refuse(std::ostream& err, const std::string& line) {
   err << "quillane-cli: " << line << '\n';
@@ -95,20 +94,16 @@ int RunWatch(const CliCommand& command, const ConnectionSettings& settings,
   for (const WatchEntry& entry : rooms)
     order.push_back(entry.room);
   WatchBoard board(err, context.errIsTerminal, order);
-  if (context.catchInterrupt) context.catchInterrupt();
+  // Shared with the stop request's thread, which may outlive this command.
+  const auto stop = std::make_shared<StopSource>();
+  if (context.whenStopRequested) context.whenStopRequested([stop] { stop->Stop(); });
   {
     Watcher watcher(plan, {[&board](const WatchChange& change) { board.Change(change); },
                            [&board](const WatchProgress& progress) { board.Progress(progress); }});
     for (const WatchEntry& entry : rooms)
       watcher.Watch(entry);
-    auto redrawn = std::chrono::steady_clock::now();
-    while (context.stop == nullptr || !context.stop->load()) {
-      std::this_thread::sleep_for(kStopCheckEvery);
-      if (std::chrono::steady_clock::now() - redrawn >= kRedrawEvery) {
-        board.Redraw();
-        redrawn = std::chrono::steady_clock::now();
-      }
-    }
+    while (stop->SleepFor(kRedrawEvery))
+      board.Redraw();
     watcher.StopAll();
   }
   board.Finish();

@@ -7,7 +7,6 @@
 #include "cli/RunCli.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
-#include "platform/StopRequests.h"
 
 int main(int argc, char* argv[]) {
   namespace platform = quillane::platform;
@@ -24,8 +23,7 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
   // A stop request ends a recording cleanly once it has begun; until then it ends the process at
   // once, so that Ctrl+C still ends a lookup.
-  quillane::CliContext context = quillane::ProcessCliContext(&platform::StopRequested());
-  context.catchInterrupt = &platform::CatchStopRequests;
+  const quillane::CliContext context = quillane::ProcessCliContext();
   std::ostream& out = platform::ConsoleOut();
   const int status = quillane::RunCli(args, context, out, platform::ConsoleErr());
   out.flush();

@@ -13,16 +13,16 @@ bool NetworkWorker::Start(ConnectionSettings settings, NetworkWork work, Done do
   if (thread_.joinable()) thread_.join();  // the last work's thread, done but not yet joined
   running_ = true;
   done_ = std::move(done);
-  cancel_ = std::make_unique<CancelSource>();
+  cancel_ = std::make_unique<StopSource>();
   const unsigned generation = ++generation_;
   thread_ = std::thread([this, generation, source = cancel_.get(), settings = std::move(settings),
                          work = std::move(work)] {
     WorkResult result;
     {
-      const CancelScope scope(*source);
+      const StopScope scope(*source);
       result = RunWork(settings, work);
     }
-    const bool cancelled = source->Cancelled();
+    const bool cancelled = source->Stopped();
     // Queued to the owner's thread; dropped if the worker is gone by then (Stop joined first).
     QMetaObject::invokeMethod(
         this,
@@ -35,11 +35,11 @@ bool NetworkWorker::Start(ConnectionSettings settings, NetworkWork work, Done do
 }
 
 void NetworkWorker::Cancel() {
-  if (running_ && cancel_) cancel_->Cancel();
+  if (running_ && cancel_) cancel_->Stop();
 }
 
 void NetworkWorker::Stop() {
-  if (cancel_) cancel_->Cancel();
+  if (cancel_) cancel_->Stop();
   if (thread_.joinable()) thread_.join();
   running_ = false;
   done_ = nullptr;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/NetworkWork.h"
-#include "http/TransferCancel.h"
+#include "http/StopSource.h"
 
 namespace quillane {
 
@@ -40,7 +40,7 @@ class NetworkWorker : public QObject {
   void Finish(unsigned generation, WorkResult result, bool cancelled);
 
   std::thread thread_;
-  std::unique_ptr<CancelSource> cancel_;
+  std::unique_ptr<StopSource> cancel_;
   Done done_;
   bool running_ = false;
   unsigned generation_ = 0;  // which Start a queued result belongs to

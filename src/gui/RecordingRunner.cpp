@@ -15,7 +15,7 @@ bool RecordingRunner::Start(ConnectionSettings settings, Text room, RecordingSou
   if (running_) return false;
   if (thread_.joinable()) thread_.join();
   running_ = true;
-  stop_ = false;
+  stop_ = std::make_unique<StopSource>();
   result_.reset();
   reports_ = std::move(reports);
   output_ = std::move(output);
@@ -36,7 +36,7 @@ bool RecordingRunner::Start(ConnectionSettings settings, Text room, RecordingSou
   thread_ = std::thread([this, post, generation, source = std::move(source)]() mutable {
     Recorder recorder(std::move(source), RecordingOptions{}, *output_);
     result_ = recorder.Run(
-        &stop_,
+        *stop_,
         [post](const RecordingEvent& event) {
           post([event](RecordingRunner* runner) {
             if (runner->reports_.event) runner->reports_.event(event);
@@ -64,7 +64,7 @@ void RecordingRunner::Ended(unsigned generation) {
 
 std::optional<RecordingResult> RecordingRunner::Stop() {
   if (!thread_.joinable()) return std::nullopt;
-  stop_ = true;
+  stop_->Stop();
   thread_.join();
   running_ = false;
   reports_ = {};

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "http/ConnectionSettings.h"
+#include "http/StopSource.h"
 #include "record/Recorder.h"
 
 namespace quillane {
@@ -41,7 +42,7 @@ class RecordingRunner : public QObject {
   void Ended(unsigned generation);
 
   std::thread thread_;
-  std::atomic<bool> stop_{false};
+  std::unique_ptr<StopSource> stop_;
   std::unique_ptr<RecordingOutput> output_;
   std::optional<RecordingResult> result_;  // written by the thread, read after it is joined
   Reports reports_;

@@ -22,7 +22,6 @@ StreamResult StreamFetch(const StreamRequest& request, const ConnectionSettings&
   plan.headerBlock =
       FinishHeaderBlock(CompleteHeaderBlock({}, request.url, Method::Get, kInetCompletion), {});
   plan.bodySink = request.write;
-  plan.stop = request.stop;
   plan.limits = settings.limits;
   plan.caFile = settings.caFile;
 

@@ -24,17 +24,16 @@ enum class StreamWrite {
   Fail,      // the piece could not be kept: the stream ends as failed
 };
 
+// The thread's stop source (http/StopSource.h) ends the stream early, as stopped.
 struct StreamRequest {
   Text url;
   // Takes each piece of the body in order.
   std::function<StreamWrite(std::string_view piece)> write;
-  // Set from another thread or a signal handler to end the stream early, as stopped.
-  const std::atomic<bool>* stop = nullptr;
 };
 
 struct StreamResult {
   bool ended = false;    // the whole body arrived: the stream ended of itself
-  bool stopped = false;  // the stop flag or the writer ended it
+  bool stopped = false;  // the thread's stop source or the writer ended it
   // Why it ended otherwise (a failed connection, a cut, a status outside 2xx, the writer's
   // refusal); nullopt when it ended or was stopped.
   std::optional<FetchFailure> failure;

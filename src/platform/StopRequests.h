@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 namespace quillane::platform {
 
@@ -17,7 +18,13 @@ void CatchStopRequests();
 // The flag: set by the first caught request, never cleared.
 const std::atomic<bool>& StopRequested();
 
-// Waits until a stop is requested or `timeout` has passed; true when one was requested.
+// Waits until a stop is requested or `timeout` has passed; true when one was requested. The wait
+// is woken at once by the request.
 bool WaitForStopRequest(std::chrono::milliseconds timeout);
+
+// Runs `callback` once, on a thread of its own that waits for the first stop request (at once
+// when one came already), so that it may do what a signal handler may not. Catches stop requests
+// (CatchStopRequests) first.
+void WhenStopRequested(std::function<void()> callback);
 
 }  // namespace quillane::platform

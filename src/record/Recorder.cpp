@@ -1,19 +1,13 @@
 #include "record/Recorder.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
-#include "http/TransferCancel.h"
 #include "record/FlvFormat.h"
 
 namespace quillane {
 namespace {
 
 using Clock = RetryPolicy::Clock;
-
-constexpr std::chrono::milliseconds kStopCheckEvery{50};
 
 bool IsFrame(const JoinedTag& tag) {
   return !tag.sequenceHeader && (tag.type == static_cast<std::uint8_t>(flv::TagType::Audio) ||
@@ -30,44 +24,6 @@ const StreamRow& RowFor(const std::vector<StreamRow>& rows, const Text& quality)
 std::chrono::milliseconds Since(Clock::time_point then) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then);
 }
-
-// While it lives, a stop request also abandons the transfer under way on the thread that made it
-// (a lookup that waits for a slow server, too), rather than only the stream between its pieces.
-// The flag may be set from a signal handler, so it is watched rather than waited on.
-class StopWatch {
- public:
-  explicit StopWatch(const std::atomic<bool>* stop) : scope_(cancel_) {
-    if (stop == nullptr) return;
-    watcher_ = std::thread([this, stop] {
-      std::unique_lock lock(mutex_);
-      while (!done_) {
-        if (stop->load()) {
-          cancel_.Cancel();
-          return;
-        }
-        ended_.wait_for(lock, kStopCheckEvery);
-      }
-    });
-  }
-  ~StopWatch() {
-    {
-      const std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_one();
-    if (watcher_.joinable()) watcher_.join();
-  }
-  StopWatch(const StopWatch&) = delete;
-  StopWatch& operator=(const StopWatch&) = delete;
-
- private:
-  CancelSource cancel_;
-  CancelScope scope_;
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  std::thread watcher_;
-};
 
 }  // namespace
 
@@ -123,26 +79,17 @@ void Recorder::ReportProgress(bool now) {
   (*onProgress_)(Progress());
 }
 
-bool Recorder::Sleep(std::chrono::milliseconds wait) const {
-  const Clock::time_point until = Clock::now() + wait;
-  while (!StopRequested()) {
-    const Clock::time_point now = Clock::now();
-    if (now >= until) return true;
-    std::this_thread::sleep_for(std::min<Clock::duration>(until - now, kStopCheckEvery));
-  }
-  return false;
-}
-
-RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& onEvent,
+RecordingResult Recorder::Run(const StopSource& stop, const EventSink& onEvent,
                               const ProgressSink& onProgress) {
-  stop_ = stop;
+  stop_ = &stop;
   onEvent_ = &onEvent;
   onProgress_ = &onProgress;
   if (!output_.Good()) return Finish(RecordingEnd::WriteFailed, output_.Error());
   output_.SetNotices([this](const FileNotice& notice) {
     if (*onEvent_) (*onEvent_)(notice);
   });
-  const StopWatch watch(stop);
+  // The lookups and the stream's transfers of this thread answer to the stop.
+  const StopScope scope(stop);
   for (int connection = 1;; ++connection) {
     if (onEvent) onEvent(StreamConnecting{source_.address, source_.quality, connection});
     const Clock::time_point started = Clock::now();
@@ -152,7 +99,6 @@ RecordingResult Recorder::Run(const std::atomic<bool>* stop, const EventSink& on
     firstFrameAt_.reset();
     StreamRequest request;
     request.url = source_.address;
-    request.stop = stop_;
     request.write = [this](std::string_view piece) {
       if (!stream_.Feed(piece)) return durationReached_ ? StreamWrite::Stop : StreamWrite::Fail;
       if (Clock::now() - lastFrameAt_ <= options_.framelessLimit) return StreamWrite::Continue;
@@ -209,7 +155,7 @@ bool Recorder::FindStreamAgain(std::string& reason, bool waitFirst,
       }
       const std::chrono::milliseconds wait = retry_.NextWait(Clock::now());
       if (*onEvent_) (*onEvent_)(RetryWaiting{reason, wait});
-      if (!Sleep(wait)) {
+      if (!stop_->SleepFor(wait)) {
         end = RecordingEnd::Stopped;
         reason.clear();
         return false;

@@ -8,11 +8,11 @@
 // lasted the retry time, when the file cannot be written, or at a stop. It touches no window and
 // no terminal: what happens goes to the callbacks as values.
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 
+#include "http/StopSource.h"
 #include "http/StreamFetch.h"
 #include "record/RecordingEvents.h"
 #include "record/RecordingOutput.h"
@@ -56,16 +56,16 @@ class Recorder {
 
   Recorder(RecordingSource source, RecordingOptions options, RecordingOutput& output);
 
-  // Records until the end; `stop` (set from any thread or a signal handler) ends it as Stopped.
-  // The output is finished (or discarded when nothing was recorded) before it returns.
-  RecordingResult Run(const std::atomic<bool>* stop, const EventSink& onEvent,
+  // Records until the end on the calling thread; `stop` (stopped from any thread) ends it as
+  // Stopped at once, whatever it waits for. The output is finished (or discarded when nothing
+  // was recorded) before it returns.
+  RecordingResult Run(const StopSource& stop, const EventSink& onEvent,
                       const ProgressSink& onProgress);
 
  private:
   bool FindStreamAgain(std::string& reason, bool waitFirst, std::optional<RecordingEnd>& end);
   bool OnTag(const JoinedTag& tag);
-  bool Sleep(std::chrono::milliseconds wait) const;
-  bool StopRequested() const { return stop_ != nullptr && stop_->load(); }
+  bool StopRequested() const { return stop_->Stopped(); }
   RecordingProgress Progress() const;
   void ReportProgress(bool now);
   RecordingResult Finish(RecordingEnd end, std::string reason);
@@ -75,7 +75,7 @@ class Recorder {
   RecordingOutput& output_;
   ContinuousFlv stream_;
   RetryPolicy retry_;
-  const std::atomic<bool>* stop_ = nullptr;
+  const StopSource* stop_ = nullptr;
   const EventSink* onEvent_ = nullptr;
   const ProgressSink* onProgress_ = nullptr;
 

@@ -1,12 +1,10 @@
 #include "record/Watcher.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <random>
 #include <thread>
 
-#include "http/TransferCancel.h"
+#include "http/StopSource.h"
 #include "record/FlvReader.h"
 #include "room/RoomStreamResolver.h"
 #include "text/CodePage.h"
@@ -76,24 +74,18 @@ class Watcher::RoomWatch {
 
   // Ends its recording cleanly and its watching; returns when its thread has ended.
   void Stop() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    stopFlag_ = true;
-    woken_.notify_all();
-    cancel_.Cancel();
+    stop_.Stop();
     if (thread_.joinable()) thread_.join();
   }
 
  private:
   void Run(std::chrono::milliseconds firstDelay) {
-    const CancelScope scope(cancel_);
+    const StopScope scope(stop_);
     Report(WatchState::Waiting, {}, {});
-    for (std::chrono::milliseconds wait = firstDelay; Sleep(wait);
+    for (std::chrono::milliseconds wait = firstDelay; stop_.SleepFor(wait);
          wait = Jittered(plan_.interval)) {
       const RoomResult room = ResolveRoom(plan_.settings, Utf8ToGbk(entry_.room));
-      if (Stopping()) break;
+      if (stop_.Stopped()) break;
       if (const std::string problem = ReadProblem(room); !problem.empty()) {
         Report(WatchState::ReadFailed, problem, {});
         continue;
@@ -137,7 +129,7 @@ class Watcher::RoomWatch {
     Recorder recorder(std::move(source), std::move(options), output);
     Report(WatchState::Recording, {}, output.CurrentFile());
     const RecordingResult result = recorder.Run(
-        &stopFlag_,
+        stop_,
         [&](const RecordingEvent& event) {
           if (const auto* lost = std::get_if<StreamLost>(&event)) {
             Report(WatchState::Reconnecting, lost->reason, output.CurrentFile());
@@ -154,18 +146,6 @@ class Watcher::RoomWatch {
     Report(WatchState::Waiting, end != nullptr ? end : result.reason, {});
   }
 
-  // Waits, unless a stop comes first; false then.
-  bool Sleep(std::chrono::milliseconds wait) {
-    std::unique_lock lock(mutex_);
-    woken_.wait_for(lock, wait, [this] { return stop_; });
-    return !stop_;
-  }
-
-  bool Stopping() {
-    const std::lock_guard lock(mutex_);
-    return stop_;
-  }
-
   // Reports a state, unless it is the state and detail reported last.
   void Report(WatchState state, std::string detail, std::filesystem::path file) {
     if (state == reported_ && detail == reportedDetail_ && file == reportedFile_) return;
@@ -178,11 +158,7 @@ class Watcher::RoomWatch {
   const WatchPlan& plan_;
   const Reports& reports_;
   const WatchEntry entry_;
-  std::mutex mutex_;
-  std::condition_variable woken_;
-  bool stop_ = false;
-  std::atomic<bool> stopFlag_{false};  // stop_ for the recorder, which polls it
-  CancelSource cancel_;
+  StopSource stop_;
   std::optional<WatchState> reported_;
   std::string reportedDetail_;
   std::filesystem::path reportedFile_;

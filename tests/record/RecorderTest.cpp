@@ -112,7 +112,7 @@ class RecorderTest : public support::LocalSiteTest {
   }
 
   RecordingResult Record(RecordingOptions options, const std::string& quality = "hd",
-                         const std::atomic<bool>* stop = nullptr) {
+                         const StopSource* stop = nullptr) {
     const ConnectionSettings settings = Settings();
     const RoomResult first = ResolveRoom(settings, "room");
     EXPECT_FALSE(first.rows.empty()) << "the room's first page lists its streams";
@@ -129,7 +129,8 @@ class RecorderTest : public support::LocalSiteTest {
     RecordingOutput output(PlanFor(dir_ / "show.flv"));
     Recorder recorder(std::move(source), std::move(options), output);
     return recorder.Run(
-        stop, [this](const RecordingEvent& event) { events_.push_back(event); },
+        stop != nullptr ? *stop : neverStopped_,
+        [this](const RecordingEvent& event) { events_.push_back(event); },
         [this](const RecordingProgress& progress) { progress_.push_back(progress); });
   }
 
@@ -149,6 +150,7 @@ class RecorderTest : public support::LocalSiteTest {
   std::vector<std::string> streamQueries_;
   std::vector<RecordingEvent> events_;
   std::vector<RecordingProgress> progress_;
+  StopSource neverStopped_;
 };
 
 TEST_F(RecorderTest, ABrokenStreamGoesOnInOneFileUntilTheRoomGoesOffline) {
@@ -372,11 +374,11 @@ TEST_F(RecorderTest, AStopEndsItWhileItWaits) {
   ServeRoom(1000);
   ServeStream(
       [](int, const demo::DemoRequest&) { return demo::HtmlResponse(503, "<html>busy</html>"); });
-  std::atomic<bool> stop{false};
+  StopSource stop;
   std::thread stopper([&] {
     while (connections_.load() < 2)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    stop = true;
+    stop.Stop();
   });
   const RecordingResult result = Record({}, "hd", &stop);
   stopper.join();
@@ -397,7 +399,8 @@ TEST_F(RecorderTest, AnUnwritableFileEndsItBeforeAnythingIsAsked) {
   source.lookUp = [] { return RoomResult{}; };
   source.fetch = [this](const StreamRequest& request) { return StreamFetch(request, Settings()); };
   Recorder recorder(std::move(source), {}, output);
-  const RecordingResult result = recorder.Run(nullptr, nullptr, nullptr);
+  const StopSource stop;
+  const RecordingResult result = recorder.Run(stop, nullptr, nullptr);
   EXPECT_EQ(result.end, RecordingEnd::WriteFailed);
   EXPECT_NE(result.reason.find("Not a directory"), std::string::npos) << result.reason;
   EXPECT_EQ(connections_.load(), 0);

@@ -128,7 +128,6 @@ void SetLimits(OptionSetter& options, const TransferPlan& plan, const TransferLi
   receiver.maxBody = limits.maxBodyBytes;
   receiver.maxHeader = limits.maxHeaderBytes;
   receiver.sink = plan.bodySink ? &plan.bodySink : nullptr;
-  receiver.stop = plan.stop;
   options.Set(CURLOPT_NOPROGRESS, 0L);
   options.Set(CURLOPT_XFERINFOFUNCTION, &WatchIdleTime);
   options.Set(CURLOPT_XFERINFODATA, static_cast<void*>(&receiver));

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "http/detail/CancelWatch.h"
 #include "http/detail/HeaderLookup.h"
 #include "http/detail/StatusCode.h"
+#include "http/detail/StopWatch.h"
 
 namespace quillane {
 namespace {
@@ -36,8 +36,8 @@ void NoteActivity(HopReceiver& receiver) {
 std::size_t ReceiveBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* receiver = static_cast<HopReceiver*>(user);
   const std::size_t length = size * count;
-  if (receiver->stop != nullptr && receiver->stop->load()) {
-    receiver->stopped = true;
+  if (CurrentTransferStopped()) {
+    receiver->cancelled = true;
     return 0;
   }
   if (receiver->sink != nullptr && receiver->status >= 200 && receiver->status <= 299) {
@@ -110,12 +110,8 @@ std::size_t ReceiveHeader(char* data, std::size_t size, std::size_t count, void*
 // at least once a second.
 int WatchIdleTime(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
   auto* receiver = static_cast<HopReceiver*>(user);
-  if (CurrentTransferCancelled()) {
+  if (CurrentTransferStopped()) {
     receiver->cancelled = true;
-    return 1;
-  }
-  if (receiver->stop != nullptr && receiver->stop->load()) {
-    receiver->stopped = true;
     return 1;
   }
   const HopReceiver::Clock::time_point now = HopReceiver::Clock::now();

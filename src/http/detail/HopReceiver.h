@@ -32,13 +32,12 @@ struct HopReceiver {
   std::uint64_t maxHeader = 0;
   bool headerTooLarge = false;  // the header limit ended the request
   bool idleExpired = false;     // the idle limit ended the request
-  bool cancelled = false;       // the thread's cancel source ended it
-  bool stopped = false;         // the stop flag ended it
+  bool cancelled = false;       // the thread's stop source ended it
+  bool stopped = false;         // the body sink asked to stop
   bool sinkFailed = false;      // the body sink could not take the data
   int status = 0;               // of the latest response's status line
-  // Where a 2xx body goes instead of `body`, and the flag that ends the request early.
+  // Where a 2xx body goes instead of `body`.
   const std::function<StreamWrite(std::string_view)>* sink = nullptr;
-  const std::atomic<bool>* stop = nullptr;
   CURL* handle = nullptr;
   std::chrono::milliseconds idleLimit{0};
   std::optional<Clock::time_point> lastActivity;  // set once the connection stands

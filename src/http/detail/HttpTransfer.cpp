@@ -10,7 +10,6 @@
 
 #include "http/TransferLimits.h"
 #include "http/Url.h"
-#include "http/detail/CancelWatch.h"
 #include "http/detail/ControlBytes.h"
 #include "http/detail/CurlFailure.h"
 #include "http/detail/CurlGlobal.h"
@@ -19,6 +18,7 @@
 #include "http/detail/Hop.h"
 #include "http/detail/HopOptions.h"
 #include "http/detail/HopReceiver.h"
+#include "http/detail/StopWatch.h"
 #include "text/TextOps.h"
 
 namespace quillane {
@@ -196,16 +196,14 @@ CURLcode PerformHop(CURL* handle, HopReceiver& receiver) {
   MultiPtr multi(curl_multi_init(), &curl_multi_cleanup);
   if (!multi) return CURLE_OUT_OF_MEMORY;
   if (curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_FAILED_INIT;
-  // A stop flag is a plain flag (a signal handler may set it): it is looked at between short
-  // waits instead of waking one.
-  const int waitMs = receiver.stop != nullptr ? 100 : 1000;
-  auto stopRequested = [&receiver] { return receiver.stop != nullptr && receiver.stop->load(); };
+  // The wait runs at most a second, so that libcurl keeps its own time limits; a stop wakes it.
+  constexpr int kWaitMs = 1000;
   CURLcode result = CURLE_OK;
   {
-    const CancelWatch watch(multi.get());
+    const StopWatch watch(multi.get());
     for (bool done = false; !done;) {
-      if (watch.Cancelled() || stopRequested()) {
-        (watch.Cancelled() ? receiver.cancelled : receiver.stopped) = true;
+      if (watch.Stopped()) {
+        receiver.cancelled = true;
         result = CURLE_ABORTED_BY_CALLBACK;
         break;
       }
@@ -218,8 +216,8 @@ CURLcode PerformHop(CURL* handle, HopReceiver& receiver) {
         done = true;
       }
       if (!done && code == CURLM_OK)
-        code = curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
-      if (!done && code != CURLM_OK && !stopRequested()) {
+        code = curl_multi_poll(multi.get(), nullptr, 0, kWaitMs, nullptr);
+      if (!done && code != CURLM_OK) {
         result = CURLE_OUT_OF_MEMORY;
         break;
       }
@@ -259,8 +257,8 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
     const CURLcode code = PerformHop(handle, receiver);
     if (code != CURLE_OK || receiver.bodyTooLarge || receiver.headerTooLarge) {
       TransferOutcome outcome;
-      outcome.stopped = receiver.stopped;
-      if (!receiver.stopped) outcome.failure = PerformFailure(code, receiver, limits);
+      outcome.stopped = receiver.stopped || (receiver.cancelled && plan.bodySink);
+      if (!outcome.stopped) outcome.failure = PerformFailure(code, receiver, limits);
       return outcome;
     }
 

@@ -51,10 +51,8 @@ struct TransferPlan {
 
   // A stream: the final response's body goes to the sink as it arrives, when its status is 2xx,
   // instead of into the outcome, and no body limit applies. The sink's answer may end the
-  // exchange as stopped or failed.
+  // exchange as stopped or failed, and so does the thread's stop source.
   std::function<StreamWrite(std::string_view)> bodySink;
-  // Becomes true (from another thread, or a signal handler) to end the exchange as stopped.
-  const std::atomic<bool>* stop = nullptr;
 };
 
 struct TransferOutcome {
@@ -64,7 +62,8 @@ struct TransferOutcome {
   // Why the exchange is not a success: set when it did not complete, and when it completed with a
   // final status outside 2xx (the body and headers of that response are kept then).
   std::optional<FetchFailure> failure;
-  bool stopped = false;  // the plan's stop flag ended the exchange; no failure then
+  // A stream ended by its sink or by the thread's stop source; no failure then.
+  bool stopped = false;
 };
 
 TransferOutcome RunTransfer(const TransferPlan& plan);

@@ -1,7 +1,7 @@
-// Abandoning a transfer from another thread: the wait is woken at once, for both engines, and a
-// transfer that starts after the cancel sends nothing. The sites here stall for minutes, far past
-// any limit the test would wait for: a transfer that ended for any other reason than the cancel
-// says so in its failure.
+// Stopping a thread's transfer from another thread: the wait is woken at once, for both
+// engines, and a transfer that starts after the stop sends nothing; a sleep ends at the stop. The
+// sites here stall for minutes, far past any limit the test would wait for: a transfer that ended
+// for any other reason than the cancel says so in its failure.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "http/ComFetch.h"
 #include "http/InetFetch.h"
-#include "http/TransferCancel.h"
+#include "http/StopSource.h"
 #include "support/LocalSite.h"
 #include "support/SilentServer.h"
 
@@ -19,31 +19,31 @@ namespace {
 
 constexpr char kCancelled[] = "the transfer was cancelled";
 
-class TransferCancelTest : public support::LocalSiteTest {
+class StopSourceTest : public support::LocalSiteTest {
  protected:
   // Runs `fetch` on a worker thread under a cancel scope, cancels it from this thread once the
   // site has seen the request, and returns the failure the worker's transfer ended with.
   template <typename Fetch>
   std::optional<FetchFailure> CancelWhileWaiting(Fetch fetch, const std::function<bool()>& asked) {
-    CancelSource source;
+    StopSource source;
     std::optional<FetchFailure> failure;
     bool completed = true;
     std::thread worker([&] {
-      const CancelScope scope(source);
+      const StopScope scope(source);
       auto result = fetch();
       failure = result.failure;
       completed = result.completed;
     });
     while (!asked())
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    source.Cancel();
+    source.Stop();
     worker.join();
     EXPECT_FALSE(completed);
     return failure;
   }
 };
 
-TEST_F(TransferCancelTest, AStalledBodyEndsAtTheCancelForBothEngines) {
+TEST_F(StopSourceTest, AStalledBodyEndsAtTheCancelForBothEngines) {
   auto asked = [this] { return !site().Requests().empty(); };
   const auto first =
       CancelWhileWaiting([&] { return InetFetch(At("/engine/stall"), Settings()); }, asked);
@@ -56,7 +56,7 @@ TEST_F(TransferCancelTest, AStalledBodyEndsAtTheCancelForBothEngines) {
   EXPECT_EQ(second->reason, kCancelled);
 }
 
-TEST_F(TransferCancelTest, AnUnansweredHandshakeEndsAtTheCancel) {
+TEST_F(StopSourceTest, AnUnansweredHandshakeEndsAtTheCancel) {
   support::SilentServer silent;
   const auto failure =
       CancelWhileWaiting([&] { return InetFetch(silent.Origin(true) + "/lpl", Settings()); },
@@ -65,10 +65,10 @@ TEST_F(TransferCancelTest, AnUnansweredHandshakeEndsAtTheCancel) {
   EXPECT_EQ(failure->reason, kCancelled);
 }
 
-TEST_F(TransferCancelTest, ATransferAfterTheCancelSendsNothing) {
-  CancelSource source;
-  source.Cancel();
-  const CancelScope scope(source);
+TEST_F(StopSourceTest, ATransferAfterTheCancelSendsNothing) {
+  StopSource source;
+  source.Stop();
+  const StopScope scope(source);
   const InetResult result = InetFetch(At("/engine/echo"), Settings());
   EXPECT_FALSE(result.completed);
   ASSERT_TRUE(result.failure.has_value());
@@ -76,11 +76,27 @@ TEST_F(TransferCancelTest, ATransferAfterTheCancelSendsNothing) {
   EXPECT_TRUE(site().Requests().empty());
 }
 
-TEST_F(TransferCancelTest, OutsideAScopeNothingIsCancelled) {
+// A sleep or a wait ends the moment the source is stopped, whatever is left of it: the test would
+// otherwise wait out its ten minutes and the suite's time limit.
+TEST(StopSourceWaits, ASleepAndAWaitEndAtTheStop) {
+  StopSource source;
+  bool slept = true;
+  std::thread sleeper([&] { slept = source.SleepFor(std::chrono::minutes(10)); });
+  std::thread waiter([&] { source.WaitUntilStopped(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  source.Stop();
+  sleeper.join();
+  waiter.join();
+  EXPECT_FALSE(slept) << "woken, not slept out";
+  EXPECT_FALSE(source.SleepFor(std::chrono::minutes(10))) << "a stopped source sleeps no more";
+  EXPECT_TRUE(StopSource().SleepFor(std::chrono::milliseconds(1))) << "a short sleep is slept out";
+}
+
+TEST_F(StopSourceTest, OutsideAScopeNothingIsCancelled) {
   {
-    CancelSource source;
-    const CancelScope scope(source);
-    source.Cancel();
+    StopSource source;
+    const StopScope scope(source);
+    source.Stop();
   }
   EXPECT_TRUE(InetFetch(At("/engine/echo"), Settings()).completed);
 }
