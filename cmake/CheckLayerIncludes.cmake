@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # cmake -DSOURCE_DIR=<src> -P CheckLayerIncludes.cmake
 # Fails when a file of one layer includes a header of a layer above it, or of a sibling:
-#   platform, text <- http, script <- room, directory <- record <- app <- gui, cli
+#   platform, text <- http, script <- room, directory <- record <- service <- app <- gui, cli
 # or a header of another layer's detail/ folder (the request engines' own, libcurl among them).
 # platform (what differs between systems) includes nothing of ours but itself, and every layer
 # above text may include it.
@@ -19,10 +19,16 @@ set(allowed_script platform text script)
 set(allowed_room platform text http script room)
 set(allowed_directory platform text http script directory)
 set(allowed_record platform text http script room directory record)
-set(allowed_app platform text http script room directory record app)
-set(allowed_gui platform text http script room directory record app gui)
-set(allowed_cli platform text http script room directory record app cli)
-set(layers platform text http script room directory record app gui cli)
+set(allowed_service platform text http script room directory record service)
+set(allowed_app platform text http script room directory record service app)
+set(allowed_gui platform text http script room directory record service app gui)
+set(allowed_cli platform text http script room directory record service app cli)
+set(layers platform text http script room directory record service app gui cli)
+
+# The front ends run recordings through the service alone: they never make a recorder or its
+# output themselves.
+set(service_only_headers record/Recorder.h record/RecordingOutput.h)
+set(front_ends gui cli)
 
 set(violations "")
 set(checked 0)
@@ -41,7 +47,10 @@ foreach(layer ${layers})
         continue()  # not one of the layers (a generated header, say)
       endif()
       file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
-      if(NOT target_layer IN_LIST allowed_${layer})
+      if(layer IN_LIST front_ends AND header IN_LIST service_only_headers)
+        string(APPEND violations
+               "  ${relative} (${layer}) includes \"${header}\" (recordings go through the service)\n")
+      elseif(NOT target_layer IN_LIST allowed_${layer})
         string(APPEND violations "  ${relative} (${layer}) includes \"${header}\" (${target_layer})\n")
       elseif(NOT target_layer STREQUAL layer AND header MATCHES "^[^/]+/detail/")
         string(APPEND violations

@@ -21,10 +21,4 @@ std::optional<std::string> FindDefaultPlayer(std::string_view pathVariable);
 // player: the address comes from the site, and a player takes other forms (files, options) too.
 bool IsPlayableAddress(std::string_view address);
 
-// The words of a command line as a POSIX shell splits them: blanks separate words, single quotes
-// keep everything up to the next single quote, double quotes keep everything but a backslash
-// before ", \, $ or `, and a backslash outside quotes keeps the next character. Nothing is
-// expanded and nothing runs. nullopt for an unterminated quote or a trailing backslash.
-std::optional<std::vector<std::string>> SplitCommandWords(std::string_view command);
-
 }  // namespace quillane

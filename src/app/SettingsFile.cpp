@@ -7,6 +7,7 @@
 #include "platform/Utf8Path.h"
 #include "script/JsonLiteralParser.h"
 #include "text/CodePage.h"
+#include "text/CommandWords.h"
 
 namespace quillane {
 namespace {
@@ -58,6 +59,10 @@ SettingsFileRead ReadSettingsFile(const std::string& path) {
   if (wrong) return Ignored(path, "names an \"origin\" that is no string");
   std::optional<std::string> caFile = StringMember(object, u"caFile", wrong);
   if (wrong) return Ignored(path, "names a \"caFile\" that is no string");
+  std::optional<std::string> onPartDone = StringMember(object, u"onPartDone", wrong);
+  if (wrong || (onPartDone && !onPartDone->empty() && !SplitCommandWords(*onPartDone))) {
+    return Ignored(path, "names an \"onPartDone\" that is no command");
+  }
 
   SettingsFileRead read;
   if (origin) {
@@ -78,6 +83,7 @@ SettingsFileRead ReadSettingsFile(const std::string& path) {
     }
     read.settings.caFile = std::move(caFile);
   }
+  if (onPartDone && !onPartDone->empty()) read.settings.onPartDone = std::move(onPartDone);
   return read;
 }
 

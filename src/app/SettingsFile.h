@@ -1,6 +1,7 @@
 #pragma once
 
-// The settings file: the site's origin and the CA file kept for both front ends, in the user's
+// The settings file: the site's origin, the CA file and the program run on each finished part,
+// kept for both front ends, in the user's
 // configuration folder, so that the window works without a terminal. --site and --ca-file take
 // precedence over it. The program only reads it; a file that cannot be used is reported and left
 // as it is.
@@ -24,6 +25,8 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 struct SiteSettings {
   std::optional<Text> origin;         // "origin": an https:// origin, code page 936 as --site's
   std::optional<std::string> caFile;  // "caFile": a PEM file of trusted authorities (UTF-8)
+  // "onPartDone": the program run on each finished recording part, "PROGRAM ARGS" (UTF-8)
+  std::optional<std::string> onPartDone;
 };
 
 struct SettingsFileRead {
@@ -32,10 +35,11 @@ struct SettingsFileRead {
   std::string problem;
 };
 
-// Reads the file: a JSON object (UTF-8) whose members "origin" and "caFile" are strings; other
-// members are left alone for later versions. A missing file gives no settings and no problem. A
-// file that cannot be read, is larger than kMaxSettingsFileBytes, is no JSON object, or whose
-// origin is not https:// or whose CA file cannot be read is ignored as a whole, with the problem.
+// Reads the file: a JSON object (UTF-8) whose members "origin", "caFile" and "onPartDone" are
+// strings; other members are left alone for later versions. A missing file gives no settings and no
+// problem. A file that cannot be read, is larger than kMaxSettingsFileBytes, is no JSON object, or
+// whose origin is not https:// or whose CA file cannot be read is ignored as a whole, with the
+// problem.
 SettingsFileRead ReadSettingsFile(const std::string& path);
 
 }  // namespace quillane

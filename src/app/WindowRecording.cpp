@@ -1,5 +1,6 @@
 #include "app/WindowRecording.h"
 
+#include "app/JobTexts.h"
 #include "app/ListLayout.h"
 #include "app/Player.h"
 #include "platform/Utf8Path.h"
@@ -10,32 +11,6 @@
 #include "text/TextOps.h"
 
 namespace quillane {
-namespace {
-
-Text EndReason(RecordingEnd end) {
-  switch (end) {
-    case RecordingEnd::Stopped:
-      return Cp936("已停止");
-    case RecordingEnd::DurationReached:
-      return Cp936("已到时长");
-    case RecordingEnd::StreamEnded:
-      return Cp936("直播流已结束");
-    case RecordingEnd::RoomOffline:
-      return Cp936("房间已下播");
-    case RecordingEnd::GaveUp:
-      return Cp936("多次重连失败");
-    case RecordingEnd::StreamFailed:
-      return Cp936("下载失败");
-    case RecordingEnd::Unreadable:
-      return Cp936("直播流不是 FLV");
-    case RecordingEnd::WriteFailed:
-      return Cp936("文件无法写入");
-  }
-  return {};
-}
-
-}  // namespace
-
 std::optional<RecordingRequest> RecordingToStart(const ProgramState& state,
                                                  WindowOperations& window) {
   const int row = window.SelectedRow(ListView::Sources);
@@ -73,7 +48,7 @@ Text RecordingLine(const RecordingRequest& request, const RecordingProgress& pro
 }
 
 Text RecordingEndLine(const RecordingResult& result, const std::string& file) {
-  Text line = Cp936("录制已结束（") + EndReason(result.end) + Cp936("）");
+  Text line = Cp936("录制已结束（") + WindowEndText(result.end) + Cp936("）");
   if (!file.empty()) {
     line += Cp936("：") + Utf8ToGbk(file);
   } else {

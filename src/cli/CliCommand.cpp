@@ -11,9 +11,10 @@ const char* const kCliUsage =
     "       quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS]\n"
     "                                        [--force] [--retry-for SECONDS | --no-retry]\n"
     "                                        [--segment-time SECONDS] [--segment-size SIZE]\n"
+    "                                        [--on-part-done COMMAND]\n"
     "       quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME]\n"
     "                                        [--interval SECONDS] [--segment-time SECONDS]\n"
-    "                                        [--segment-size SIZE]\n"
+    "                                        [--segment-size SIZE] [--on-part-done COMMAND]\n"
     "       quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list\n"
     "       quillane-cli [OPTIONS] categories\n"
     "       quillane-cli [OPTIONS] live GID [PAGE]\n"
@@ -50,6 +51,10 @@ const char* const kCliHelp =
     "      --no-retry      end at the stream's first end or failure\n"
     "      --segment-time SECONDS  a new file at the first key frame past this length\n"
     "      --segment-size SIZE     ... or past this size (K, M, G: powers of 1024)\n"
+    "      --on-part-done COMMAND  run COMMAND with each finished file's path as its last\n"
+    "                    argument (split as --player is, never through a shell), one at a time;\n"
+    "                    a line on stderr says how it ended, with what it wrote on stderr\n"
+    "                    (default: the settings file's \"onPartDone\")\n"
     "                    FILE may hold {room}, {quality}, {date} (YYYYMMDD), {time} (HHMMSS,\n"
     "                    local time at the file's start) and {part} (001, 002, ...); with\n"
     "                    segments and no {part}, -001, -002, ... go before the extension\n"
@@ -60,7 +65,8 @@ const char* const kCliHelp =
     "      -o TEMPLATE     the files' names (default {room}/{room}-{date}-{time}.flv)\n"
     "      --quality NAME  the stream of that quality (default: the first row)\n"
     "      --interval SECONDS  how often each room is looked up (default 60, at least 10)\n"
-    "      --segment-time, --segment-size, --retry-for, --no-retry: as for record\n"
+    "      --segment-time, --segment-size, --retry-for, --no-retry, --on-part-done: as for\n"
+    "                    record\n"
     "  watch --add ROOM [--quality NAME] | --remove ROOM | --list\n"
     "                    change or show the saved watch list, watch.json in the user's\n"
     "                    configuration folder ($XDG_CONFIG_HOME/quillane, else\n"
@@ -215,8 +221,9 @@ std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& g
   if (!record && (given.duration || command.force)) return "--duration and --force go with record";
   if (!record && !watch &&
       (!command.output.empty() || command.noRetry || given.retryFor || command.segmentTime ||
-       command.segmentSize)) {
-    return "-o, --retry-for, --no-retry, --segment-time and --segment-size go with record or watch";
+       command.segmentSize || command.onPartDone)) {
+    return "-o, --retry-for, --no-retry, --segment-time, --segment-size and --on-part-done go "
+           "with record or watch";
   }
   if (!watch && (given.interval || listChange)) {
     return "--interval, --add, --remove and --list go with watch";
@@ -226,7 +233,7 @@ std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& g
   if (listChange) {
     if (given.listChanges > 1) return "--add, --remove and --list exclude each other";
     if (!command.rooms.empty() || !command.output.empty() || given.interval || command.noRetry ||
-        given.retryFor || command.segmentTime || command.segmentSize) {
+        given.retryFor || command.segmentTime || command.segmentSize || command.onPartDone) {
       return "--add, --remove and --list change the watch list and take no other option";
     }
     if (given.quality && command.watchList != WatchListChange::Add) {
@@ -324,6 +331,8 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.quality = std::move(*quality);
     } else if (auto player = TakeOptionValue(args, i, "--player", missing)) {
       command.player = std::move(*player);
+    } else if (auto hook = TakeOptionValue(args, i, "--on-part-done", missing)) {
+      command.onPartDone = std::move(*hook);
     } else if (auto duration = TakeOptionValue(args, i, "--duration", missing)) {
       durationGiven = true;
       durationText = std::move(*duration);

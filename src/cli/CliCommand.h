@@ -4,7 +4,7 @@
 // ends them, so that an operand may begin with "--".
 //   quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player COMMAND]]
 //   quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS] [--force]
-//                                [--retry-for SECONDS | --no-retry]
+//                                [--retry-for SECONDS | --no-retry] [--on-part-done COMMAND]
 //                                [--segment-time SECONDS] [--segment-size SIZE]
 //   quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME] [--interval SECONDS]
 //                               [--segment-time SECONDS] [--segment-size SIZE]
@@ -49,6 +49,9 @@ struct CliCommand {
   // record: a new file at the first key frame past this much of the file's time or size
   std::optional<std::chrono::milliseconds> segmentTime;
   std::optional<std::uint64_t> segmentSize;  // bytes
+  // record, watch: the program run on every finished part ("PROGRAM ARGS", the part's path
+  // added last); nullopt: the settings file's, if any
+  std::optional<std::string> onPartDone;
   // watch: the rooms to watch (none: the saved list), how often each is looked up, and a
   // change of the saved list instead
   std::vector<std::string> rooms;

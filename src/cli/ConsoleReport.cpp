@@ -1,7 +1,8 @@
 #include "cli/ConsoleReport.h"
 
 #include "cli/ConsoleText.h"
-#include "script/JsonLimits.h"
+#include "room/RoomReadText.h"
+#include "script/JsonProblemText.h"
 #include "script/ListLimits.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
@@ -21,23 +22,6 @@ void WriteJsonError(std::string_view kind, std::string_view reason, const Text& 
       << ", \"address\": " << JsonString(GbkToUtf8(address)) << "}}\n";
 }
 
-// Why the JSON text `what` was not read: the parser's limit it passed, else `unreadable`.
-std::string UnreadJson(const std::string& what, JsonParseProblem problem,
-                       const std::string& unreadable) {
-  switch (problem) {
-    case JsonParseProblem::TooLong:
-      return what + " is larger than the " + std::to_string(json::kMaxTextMiB) +
-             " MiB a JSON text may be";
-    case JsonParseProblem::TooDeep:
-      return what + " nests deeper than the " + std::to_string(json::kMaxNestingDepth) +
-             " levels a JSON text may";
-    case JsonParseProblem::None:
-    case JsonParseProblem::NoValue:
-      break;
-  }
-  return unreadable;
-}
-
 // A reason from the engine or libcurl is meant as one line.
 std::string OneLine(std::string text) {
   for (char& c : text) {
@@ -48,17 +32,13 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
+int Refuse(std::ostream& err, const std::string& line) {
+  ConsoleLine(err) << line << '\n';
+  return kExitUsage;
+}
+
 std::optional<std::string> Unreadable(const RoomResult& result) {
-  switch (result.readProblem) {
-    case RoomReadProblem::NoPlayerConfig:
-      return "no player configuration in the room page";
-    case RoomReadProblem::ConfigDoesNotParse:
-      return UnreadJson("the player configuration in the room page", result.configProblem,
-                        "the player configuration in the room page does not parse");
-    case RoomReadProblem::None:
-      break;
-  }
-  return std::nullopt;
+  return RoomUnreadable(result);
 }
 
 std::optional<std::string> Unreadable(const CategoryResult& result) {
@@ -78,10 +58,21 @@ std::optional<std::string> Unreadable(const LiveListResult& result) {
   return UnreadJson("the live list", result.jsonProblem, "the live list is not JSON");
 }
 
+std::string NoSuchQualityReason(const std::vector<StreamRow>& rows,
+                                const std::optional<std::string>& quality) {
+  if (rows.empty()) return "the room lists no stream";
+  std::string names;
+  for (const StreamRow& row : rows) {
+    if (!names.empty()) names += ", ";
+    names += ConsoleCell(row.quality);
+  }
+  return "the room has no quality \"" + quality.value_or("") + "\"; it has: " + names;
+}
+
 void ReportCapped(bool capped, std::string_view what, std::ostream& err) {
   if (capped) {
-    err << "quillane-cli: only the first " << kMaxListEntries << ' ' << what
-        << " are listed (the row cap)\n";
+    ConsoleLine(err) << "only the first " << kMaxListEntries << ' ' << what
+                     << " are listed (the row cap)\n";
   }
 }
 
@@ -91,10 +82,10 @@ std::optional<int> ReportProblem(const ConsoleOutcome& outcome, bool json, std::
     const bool failed = outcome.failure.has_value();
     const std::string reason = OneLine(failed ? outcome.failure->reason : *outcome.unreadable);
     if (failed) {
-      err << "quillane-cli: download failed: " << reason << " (" << ConsoleCell(outcome.address)
-          << ")\n";
+      ConsoleLine(err) << "download failed: " << reason << " (" << ConsoleCell(outcome.address)
+                       << ")\n";
     } else {
-      err << "quillane-cli: " << reason << '\n';
+      ConsoleLine(err) << reason << '\n';
     }
     if (outcome.message) WriteMessageLine(*outcome.message, err);
     if (json) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
@@ -24,6 +25,9 @@ inline constexpr int kExitUnreadable = 4;
 inline constexpr int kExitNoSuchQuality = 5;
 inline constexpr int kExitPlayer = 6;
 
+// A line that refuses what was asked; returns kExitUsage.
+int Refuse(std::ostream& err, const std::string& line);
+
 // What a result means for the console, beside its rows.
 struct ConsoleOutcome {
   Text address;                           // what was asked for (code page 936)
@@ -36,6 +40,10 @@ struct ConsoleOutcome {
 std::optional<std::string> Unreadable(const RoomResult& result);
 std::optional<std::string> Unreadable(const CategoryResult& result);
 std::optional<std::string> Unreadable(const LiveListResult& result);
+
+// Why no row has the quality a command named, for one line on stderr: the names there are.
+std::string NoSuchQualityReason(const std::vector<StreamRow>& rows,
+                                const std::optional<std::string>& quality);
 
 // Past the row cap, one line on stderr that says only the first rows (of `what`: "rooms") are
 // listed; nothing otherwise.

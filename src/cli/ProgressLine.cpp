@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/ConsoleText.h"
+
 namespace quillane {
 namespace {
 
@@ -53,17 +55,17 @@ void ProgressLine::Update(std::uint64_t bytes, std::chrono::milliseconds streamT
   if (!statusShown_ && now - drawn_ < kRedrawEvery) return;
   statusShown_ = false;
   drawn_ = now;
-  Draw("quillane-cli: recording " + Text(bytes, streamTime, Elapsed()));
+  Draw(std::string(kConsolePrefix) + "recording " + Text(bytes, streamTime, Elapsed()));
 }
 
 void ProgressLine::Status(const std::string& text) {
   if (!terminal_) return;
   statusShown_ = true;
-  Draw("quillane-cli: " + text);
+  Draw(std::string(kConsolePrefix) + text);
 }
 
 void ProgressLine::Note(const std::string& line) {
-  std::string text = "quillane-cli: " + line;
+  std::string text = std::string(kConsolePrefix) + line;
   if (terminal_) {
     if (text.size() < drawnWidth_) text.append(drawnWidth_ - text.size(), ' ');
     err_ << '\r';
@@ -74,7 +76,7 @@ void ProgressLine::Note(const std::string& line) {
 }
 
 void ProgressLine::Finish(std::uint64_t bytes, std::chrono::milliseconds streamTime) {
-  std::string line = "quillane-cli: recorded " + Text(bytes, streamTime, Elapsed());
+  std::string line = std::string(kConsolePrefix) + "recorded " + Text(bytes, streamTime, Elapsed());
   if (terminal_) {
     if (line.size() < drawnWidth_) line.append(drawnWidth_ - line.size(), ' ');
     err_ << '\r';

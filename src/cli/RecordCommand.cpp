@@ -1,36 +1,23 @@
 #include "cli/RecordCommand.h"
 
-#include <ctime>
+#include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "app/Messages.h"
 #include "app/Player.h"
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
+#include "cli/JobLines.h"
 #include "cli/ProgressLine.h"
-#include "cli/QualityChoice.h"
-#include "http/StopSource.h"
-#include "platform/LocalTime.h"
 #include "platform/Utf8Path.h"
-#include "record/Recorder.h"
+#include "room/QualityChoice.h"
 #include "room/RoomStreamResolver.h"
+#include "service/EventQueue.h"
 #include "text/CodePage.h"
 
 namespace quillane {
 namespace {
-
-int Refuse(std::ostream& err, const std::string& line) {
-  err << "quillane-cli: " << line << '\n';
-  return kExitUsage;
-}
-
-// The wall-clock time now, "HH:MM:SS" in local time, for the lines of a long recording.
-std::string ClockTime() {
-  const std::tm local = platform::LocalTime(std::time(nullptr));
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &local);
-  return text;
-}
 
 std::string Seconds(std::chrono::milliseconds span) {
   char text[32];
@@ -67,74 +54,99 @@ int ExitOf(const RecordingResult& result, std::ostream& err) {
     case RecordingEnd::StreamEnded:
       break;
     case RecordingEnd::RoomOffline:
-      err << "quillane-cli: " << result.reason << '\n';
+      ConsoleLine(err) << ConsoleEndText(result.end, result.reason) << '\n';
       break;
     case RecordingEnd::WriteFailed:
-      err << "quillane-cli: " << result.reason << '\n';
+      ConsoleLine(err) << ConsoleEndText(result.end, result.reason) << '\n';
       return kExitUsage;
     case RecordingEnd::Unreadable:
-      err << "quillane-cli: " << result.reason << " (" << ConsoleCell(result.address) << ")\n";
+      ConsoleLine(err) << result.reason << " (" << ConsoleCell(result.address) << ")\n";
       return kExitUnreadable;
     case RecordingEnd::GaveUp:
     case RecordingEnd::StreamFailed:
       if (const auto problem = ReportProblem(download, false, err, err)) return *problem;
-      err << "quillane-cli: " << result.reason << " (" << ConsoleCell(result.address) << ")\n";
+      ConsoleLine(err) << result.reason << " (" << ConsoleCell(result.address) << ")\n";
       return kExitDownloadFailed;
   }
-  if (!result.kept) err << "quillane-cli: nothing was recorded\n";
+  if (!result.kept) ConsoleLine(err) << "nothing was recorded\n";
   return kExitDone;
 }
 
 }  // namespace
 
-int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
-              const CliContext& context, std::ostream& err) {
+int RunRecord(const CliCommand& command, const ServiceSettings& settings, const CliContext& context,
+              std::ostream& err) {
   const Text room = Utf8ToGbk(command.room);
-  const RoomResult result = ResolveRoom(settings, room);
+  const RoomResult result = ResolveRoom(settings.connection, room);
   const ConsoleOutcome lookup{result.address, result.failure, Unreadable(result),
                               MessageOf(result)};
   if (const auto problem = ReportProblem(lookup, false, err, err)) return *problem;
-  const std::optional<StreamRow> chosen = ChooseRow(result.rows, command.quality);
+  const std::optional<StreamRow> chosen =
+      ChooseQuality(result.rows, command.quality, MissingQuality::Refuse).row;
   if (!chosen) {
-    err << "quillane-cli: " << NoSuchQualityReason(result.rows, command.quality) << '\n';
+    ConsoleLine(err) << NoSuchQualityReason(result.rows, command.quality) << '\n';
     return kExitNoSuchQuality;
   }
   if (!IsPlayableAddress(chosen->address)) {
-    err << "quillane-cli: the stream address is not http or https (" << ConsoleCell(chosen->address)
-        << ")\n";
+    ConsoleLine(err) << "the stream address is not http or https (" << ConsoleCell(chosen->address)
+                     << ")\n";
     return kExitUnreadable;
   }
 
-  OutputPlan plan;
-  plan.nameTemplate = command.output;
-  plan.room = GbkToUtf8(result.room);  // the room asked for: the default one for none
-  plan.quality = GbkToUtf8(chosen->quality);
-  plan.replace = command.force;
-  plan.segmentTime = command.segmentTime;
-  plan.segmentSize = command.segmentSize;
-  RecordingOutput output(std::move(plan));
-  if (!output.Good()) return Refuse(err, output.Error());
-  RecordingSource source;
-  source.address = chosen->address;
-  source.quality = chosen->quality;
-  source.lookUp = [&] { return ResolveRoom(settings, room); };
-  source.fetch = [&](const StreamRequest& request) { return StreamFetch(request, settings); };
-  RecordingOptions options;
-  options.duration = command.duration;
-  options.retry = !command.noRetry;
-  if (command.retryFor) options.retryFor = *command.retryFor;
-  Recorder recorder(std::move(source), std::move(options), output);
+  RecordRequest request;
+  request.room = result.room;  // the room asked for: the default one for none
+  request.row = *chosen;
+  request.output.nameTemplate = command.output;
+  request.output.replace = command.force;
+  request.output.segmentTime = command.segmentTime;
+  request.output.segmentSize = command.segmentSize;
+  request.options.duration = command.duration;
+  request.options.retry = !command.noRetry;
+  if (command.retryFor) request.options.retryFor = *command.retryFor;
 
   ProgressLine progress(err, context.errIsTerminal);
   const EventLines lines(progress);
   // Shared with the stop request's thread, which may outlive this command.
-  const auto stop = std::make_shared<StopSource>();
-  if (context.whenStopRequested) context.whenStopRequested([stop] { stop->Stop(); });
-  const RecordingResult recorded = recorder.Run(*stop, lines, [&](const RecordingProgress& now) {
-    progress.Update(now.bytes, now.streamTime);
-  });
-  if (recorded.kept) progress.Finish(recorded.progress.bytes, recorded.progress.streamTime);
-  return ExitOf(recorded, err);
+  const auto queue = std::make_shared<EventQueue>();
+  std::optional<RecordingResult> recorded;
+  // Outlives the service: the programs run on the last parts report as the service ends.
+  RecordingService::Subscription subscription;
+  {
+    RecordingService service(settings);
+    subscription = service.Subscribe(queue->Poster(), [&](const JobEvent& event) {
+      if (const auto* now = std::get_if<Progressed>(&event.what)) {
+        progress.Update(now->progress.bytes, now->progress.streamTime);
+      } else if (const auto* told = std::get_if<RecordingEvent>(&event.what)) {
+        lines(*told);
+      } else if (const auto* ran = std::get_if<HookRan>(&event.what)) {
+        progress.Note(ClockTime() + " " + HookLine(*ran));
+      } else if (const auto* ended = std::get_if<RecordingEnded>(&event.what)) {
+        recorded = ended->result;
+      }
+    });
+    const JobStart started = service.Record(std::move(request));
+    if (started.failure) return Refuse(err, *started.failure);
+    // A stop request comes on a thread of its own: it wakes this thread, which ends the
+    // recording.
+    const auto stopAsked = std::make_shared<std::atomic<bool>>(false);
+    if (context.whenStopRequested) {
+      context.whenStopRequested([stopAsked, queue] {
+        *stopAsked = true;
+        queue->Wake();
+      });
+    }
+    bool told = false;
+    while (!recorded) {
+      queue->RunFor(std::chrono::milliseconds(500));
+      if (*stopAsked && !told) {
+        told = true;
+        recorded = service.StopAndWait(started.job);
+      }
+    }
+  }
+  queue->RunPending();  // what the programs run on the last parts said
+  if (recorded->kept) progress.Finish(recorded->progress.bytes, recorded->progress.streamTime);
+  return ExitOf(*recorded, err);
 }
 
 }  // namespace quillane

@@ -6,7 +6,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
-#include "http/ConnectionSettings.h"
+#include "service/RecordingService.h"
 
 namespace quillane {
 
@@ -15,8 +15,8 @@ namespace quillane {
 // whenever the stream is lost. Ends cleanly (exit 0) when the room goes offline, at --duration
 // of the file's time, or on a stop request; after failed attempts for the retry time it keeps
 // what arrived (exit 3); a file that cannot be written keeps what was written (exit 2). Progress
-// and a line per reconnection go to err.
-int RunRecord(const CliCommand& command, const ConnectionSettings& settings,
-              const CliContext& context, std::ostream& err);
+// and a line per reconnection (and per program run on a finished part) go to err.
+int RunRecord(const CliCommand& command, const ServiceSettings& settings, const CliContext& context,
+              std::ostream& err);
 
 }  // namespace quillane

@@ -12,14 +12,16 @@
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
 #include "cli/PlayerProcess.h"
-#include "cli/QualityChoice.h"
 #include "cli/RecordCommand.h"
 #include "cli/WatchCommand.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
 #include "platform/ProgramSearch.h"
+#include "room/QualityChoice.h"
 #include "room/RoomStreamResolver.h"
+#include "service/PartHook.h"
 #include "text/CodePage.h"
+#include "text/CommandWords.h"
 
 namespace quillane {
 namespace {
@@ -59,15 +61,15 @@ void WriteJsonArray(const std::vector<Row>& rows, const std::array<Column<Row>, 
 int Play(const CliCommand& command, const CliContext& context, const Text& address,
          std::ostream& err) {
   if (!IsPlayableAddress(address)) {
-    err << "quillane-cli: only an http or https address goes to a player, not \""
-        << ConsoleCell(address) << "\"\n";
+    ConsoleLine(err) << "only an http or https address goes to a player, not \""
+                     << ConsoleCell(address) << "\"\n";
     return kExitPlayer;
   }
   std::vector<std::string> words;
   if (command.player) {
     const auto split = SplitCommandWords(*command.player);
     if (!split || split->empty()) {
-      err << "quillane-cli: --player \"" << *command.player << "\" is no command\n";
+      ConsoleLine(err) << "--player \"" << *command.player << "\" is no command\n";
       return kExitPlayer;
     }
     words = *split;
@@ -77,12 +79,12 @@ int Play(const CliCommand& command, const CliContext& context, const Text& addre
     std::string names;
     for (const std::string_view name : platform::DefaultPlayerNames())
       names += (names.empty() ? "" : ", ") + std::string(name);
-    err << "quillane-cli: no player found (" << names << "); name one with --player\n";
+    ConsoleLine(err) << "no player found (" << names << "); name one with --player\n";
     return kExitPlayer;
   }
   const PlayerRun run = RunPlayer(words, GbkToUtf8(address), context.path);
   if (run.started && run.exitStatus == 0) return kExitDone;
-  err << "quillane-cli: the player " << (run.started ? "" : "did not run: ") << run.how << '\n';
+  ConsoleLine(err) << "the player " << (run.started ? "" : "did not run: ") << run.how << '\n';
   return kExitPlayer;
 }
 
@@ -97,9 +99,10 @@ int RunRoom(const CliCommand& command, const ConnectionSettings& settings,
 
   std::vector<StreamRow> rows = result.rows;
   if (command.quality || command.urlOnly || command.play) {
-    const std::optional<StreamRow> chosen = ChooseRow(rows, command.quality);
+    const std::optional<StreamRow> chosen =
+        ChooseQuality(rows, command.quality, MissingQuality::Refuse).row;
     if (!chosen) {
-      err << "quillane-cli: " << NoSuchQualityReason(rows, command.quality) << '\n';
+      ConsoleLine(err) << NoSuchQualityReason(rows, command.quality) << '\n';
       return kExitNoSuchQuality;
     }
     if (command.urlOnly) {
@@ -159,12 +162,39 @@ int RunLive(const CliCommand& command, const ConnectionSettings& settings, std::
 // The settings a lookup runs under: the command line's over the settings file's (a file that is
 // ignored says why on err), with the context's limits.
 ConnectionSettings LookupSettings(const CliCommand& command, const CliContext& context,
-                                  std::ostream& err) {
+                                  const SiteSettings& file) {
+  ConnectionSettings settings = SettingsOf(command.start, file);
+  settings.limits = context.limits;
+  return settings;
+}
+
+SiteSettings ReadSettings(const CliContext& context, std::ostream& err) {
   SettingsFileRead file;
   if (context.settingsFile) file = ReadSettingsFile(*context.settingsFile);
-  if (!file.problem.empty()) err << "quillane-cli: settings ignored: " << file.problem << '\n';
-  ConnectionSettings settings = SettingsOf(command.start, file.settings);
-  settings.limits = context.limits;
+  if (!file.problem.empty()) ConsoleLine(err) << "settings ignored: " << file.problem << '\n';
+  return file.settings;
+}
+
+ConnectionSettings LookupSettings(const CliCommand& command, const CliContext& context,
+                                  std::ostream& err) {
+  return LookupSettings(command, context, ReadSettings(context, err));
+}
+
+// The settings recordings run under: the lookups', and the program run on each finished part
+// (--on-part-done over the settings file's); nullopt when that is no command (said on err).
+std::optional<ServiceSettings> RecordingSettings(const CliCommand& command,
+                                                 const CliContext& context, std::ostream& err) {
+  const SiteSettings file = ReadSettings(context, err);
+  ServiceSettings settings{LookupSettings(command, context, file), {}, context.path};
+  const std::optional<std::string> hook = command.onPartDone ? command.onPartDone : file.onPartDone;
+  if (hook) {
+    std::optional<std::vector<std::string>> words = PartHook::Words(*hook);
+    if (!words) {
+      Refuse(err, "--on-part-done \"" + *hook + "\" is no command");
+      return std::nullopt;
+    }
+    settings.onPartDone = std::move(*words);
+  }
   return settings;
 }
 
@@ -179,7 +209,7 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
   const CliCommand command = ParseCliCommand(args);
   switch (command.action) {
     case CliAction::Usage:
-      err << "quillane-cli: " << command.error << '\n' << kCliUsage;
+      ConsoleLine(err) << command.error << '\n' << kCliUsage;
       return kExitUsage;
     case CliAction::Help:
       out << kCliHelp;
@@ -190,9 +220,15 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
     case CliAction::Room:
       return RunRoom(command, LookupSettings(command, context, err), context, out, err);
     case CliAction::Record:
-      return RunRecord(command, LookupSettings(command, context, err), context, err);
-    case CliAction::Watch:
-      return RunWatch(command, LookupSettings(command, context, err), context, out, err);
+    case CliAction::Watch: {
+      if (command.action == CliAction::Watch && command.watchList != WatchListChange::None) {
+        return ChangeWatchList(command, out, err);
+      }
+      const std::optional<ServiceSettings> settings = RecordingSettings(command, context, err);
+      if (!settings) return kExitUsage;
+      if (command.action == CliAction::Record) return RunRecord(command, *settings, context, err);
+      return RunWatch(command, *settings, context, err);
+    }
     case CliAction::Categories:
       return RunCategories(command, LookupSettings(command, context, err), out, err);
     case CliAction::Live:

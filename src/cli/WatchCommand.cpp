@@ -2,22 +2,19 @@
 
 #include <charconv>
 
-#include "app/WatchList.h"
 #include "cli/ConsoleReport.h"
+#include "cli/ConsoleText.h"
 #include "cli/WatchBoard.h"
 #include "http/StopSource.h"
 #include "platform/Environment.h"
 #include "platform/Utf8Path.h"
+#include "service/EventQueue.h"
+#include "service/WatchList.h"
 
 namespace quillane {
 namespace {
 
 constexpr std::chrono::milliseconds kRedrawEvery{500};
-
-int Refuse(std::ostream& err, const std::string& line) {
-  err << "quillane-cli: " << line << '\n';
-  return kExitUsage;
-}
 
 // The interval between a room's lookups: the test-only setting, else --interval, else 60 s.
 std::chrono::milliseconds Interval(const CliCommand& command) {
@@ -31,11 +28,13 @@ std::chrono::milliseconds Interval(const CliCommand& command) {
   return command.interval.value_or(std::chrono::seconds(60));
 }
 
-int ChangeList(const CliCommand& command, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+int ChangeWatchList(const CliCommand& command, std::ostream& out, std::ostream& err) {
   const std::optional<std::filesystem::path> path = WatchListPath();
   if (!path) return Refuse(err, "no configuration folder (neither XDG_CONFIG_HOME nor HOME)");
   WatchListFile list = ReadWatchList(*path);
-  if (!list.problem.empty()) err << "quillane-cli: " << list.problem << '\n';
+  if (!list.problem.empty()) ConsoleLine(err) << list.problem << '\n';
   std::vector<WatchEntry> rooms = list.rooms;
   switch (command.watchList) {
     case WatchListChange::List:
@@ -61,19 +60,15 @@ int ChangeList(const CliCommand& command, std::ostream& out, std::ostream& err) 
   return kExitDone;
 }
 
-}  // namespace
-
-int RunWatch(const CliCommand& command, const ConnectionSettings& settings,
-             const CliContext& context, std::ostream& out, std::ostream& err) {
-  if (command.watchList != WatchListChange::None) return ChangeList(command, out, err);
-
+int RunWatch(const CliCommand& command, const ServiceSettings& settings, const CliContext& context,
+             std::ostream& err) {
   std::vector<WatchEntry> rooms;
   for (const std::string& room : command.rooms)
     rooms.push_back({room, command.quality.value_or("")});
   if (rooms.empty()) {
     if (const std::optional<std::filesystem::path> path = WatchListPath()) {
       WatchListFile list = ReadWatchList(*path);
-      if (!list.problem.empty()) err << "quillane-cli: " << list.problem << '\n';
+      if (!list.problem.empty()) ConsoleLine(err) << list.problem << '\n';
       rooms = std::move(list.rooms);
     }
   }
@@ -82,7 +77,6 @@ int RunWatch(const CliCommand& command, const ConnectionSettings& settings,
   }
 
   WatchPlan plan;
-  plan.settings = settings;
   if (!command.output.empty()) plan.nameTemplate = command.output;
   plan.interval = Interval(command);
   plan.segmentTime = command.segmentTime;
@@ -95,17 +89,29 @@ int RunWatch(const CliCommand& command, const ConnectionSettings& settings,
     order.push_back(entry.room);
   WatchBoard board(err, context.errIsTerminal, order);
   // Shared with the stop request's thread, which may outlive this command.
+  const auto queue = std::make_shared<EventQueue>();
   const auto stop = std::make_shared<StopSource>();
-  if (context.whenStopRequested) context.whenStopRequested([stop] { stop->Stop(); });
-  {
-    Watcher watcher(plan, {[&board](const WatchChange& change) { board.Change(change); },
-                           [&board](const WatchProgress& progress) { board.Progress(progress); }});
-    for (const WatchEntry& entry : rooms)
-      watcher.Watch(entry);
-    while (stop->SleepFor(kRedrawEvery))
-      board.Redraw();
-    watcher.StopAll();
+  if (context.whenStopRequested) {
+    context.whenStopRequested([stop, queue] {
+      stop->Stop();
+      queue->Wake();
+    });
   }
+  // Outlives the service: the programs run on the last parts report as the service ends.
+  RecordingService::Subscription subscription;
+  {
+    RecordingService service(settings);
+    subscription =
+        service.Subscribe(queue->Poster(), [&board](const JobEvent& event) { board.Apply(event); });
+    for (const WatchEntry& entry : rooms)
+      service.Watch(entry, plan);
+    while (!stop->Stopped()) {
+      queue->RunFor(kRedrawEvery);
+      board.Redraw();
+    }
+    service.StopAll();
+  }
+  queue->RunPending();  // the rooms' last words
   board.Finish();
   return kExitDone;
 }

@@ -7,7 +7,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
-#include "http/ConnectionSettings.h"
+#include "service/RecordingService.h"
 
 namespace quillane {
 
@@ -15,9 +15,12 @@ namespace quillane {
 // what --interval takes (milliseconds), so that tests see rooms go live and offline in seconds.
 inline constexpr const char* kWatchIntervalForTests = "QUILLANE_WATCH_INTERVAL_MS";
 
-// Exit 0 once every recording has been finished after a stop request (or the list changed);
-// 2 for a list that cannot be written, a room to remove that is not listed, or nothing to watch.
-int RunWatch(const CliCommand& command, const ConnectionSettings& settings,
-             const CliContext& context, std::ostream& out, std::ostream& err);
+// Exit 0 once every recording has been finished after a stop request; 2 for nothing to watch.
+int RunWatch(const CliCommand& command, const ServiceSettings& settings, const CliContext& context,
+             std::ostream& err);
+
+// watch --add, --remove, --list: exit 0 once the list changed (or was listed); 2 for a list that
+// cannot be written, or a room to remove that is not listed.
+int ChangeWatchList(const CliCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace quillane

@@ -23,11 +23,6 @@ namespace quillane {
 
 namespace {
 
-// A Chinese literal of the program, for Qt.
-QString Chinese(std::string_view utf8) {
-  return ToQString(Cp936(utf8));
-}
-
 // A bold font of the given pixel height in a face that has simplified Chinese glyphs: the first
 // installed of some common faces, else the first face that declares the script, else the default.
 QFont ChineseBoldFont(int pixelHeight) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/WatchRows.h"
 #include "gui/QtText.h"
 #include "gui/ReportView.h"
 #include "platform/Utf8Path.h"
@@ -14,10 +15,6 @@
 
 namespace quillane {
 namespace {
-
-QString Chinese(std::string_view utf8) {
-  return ToQString(Cp936(utf8));
-}
 
 std::vector<ReportView::Column> Columns() {
   std::vector<ReportView::Column> columns;

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <ctime>
 
+#include "gui/QtExecutor.h"
 #include "gui/QtText.h"
 #include "platform/LocalTime.h"
 #include "platform/Utf8Path.h"
@@ -11,24 +12,20 @@
 #include "text/Literals.h"
 
 namespace quillane {
-namespace {
-
-QString Chinese(std::string_view utf8) {
-  return ToQString(Cp936(utf8));
-}
-
-}  // namespace
-
 WindowRecorder::WindowRecorder(MainWindow& window, const ProgramState& state,
-                               const ConnectionSettings& settings)
-    : window_(window), state_(state), settings_(settings) {
+                               RecordingService& service)
+    : window_(window),
+      state_(state),
+      service_(service),
+      subscription_(
+          service.Subscribe(PostTo(&context_), [this](const JobEvent& event) { OnEvent(event); })) {
   chooser_ = [this](const std::string& suggested) { return ChooseWithDialog(suggested); };
   window_.SetRecordHandler([this] { OnRecord(); });
   window_.SetStopRecordingHandler([this] { OnStop(); });
 }
 
 WindowRecorder::~WindowRecorder() {
-  runner_.Stop();
+  if (job_ != 0) service_.StopAndWait(job_);
   window_.SetRecordHandler(nullptr);
   window_.SetStopRecordingHandler(nullptr);
   window_.SetRecording(false);
@@ -42,7 +39,7 @@ std::optional<std::string> WindowRecorder::ChooseWithDialog(const std::string& s
 }
 
 void WindowRecorder::OnRecord() {
-  if (runner_.Running()) return;
+  if (Running()) return;
   const std::optional<RecordingRequest> request = RecordingToStart(state_, window_);
   if (!request) {
     window_.SetRecordingLine(Cp936("只有 http 或 https 地址能录制"));
@@ -57,46 +54,56 @@ void WindowRecorder::OnRecord() {
   if (!chosen) return;
 
   // The dialog has asked before replacing a file of the chosen name.
-  OutputPlan plan;
-  plan.nameTemplate = *chosen;
-  plan.room = GbkToUtf8(request->room);
-  plan.quality = GbkToUtf8(request->row.quality);
-  plan.replace = true;
-  auto output = std::make_unique<RecordingOutput>(std::move(plan));
-  if (!output->Good()) {
-    window_.SetRecordingLine(Cp936("无法写入文件：") + Utf8ToGbk(output->Error()));
+  RecordRequest recording;
+  recording.room = request->room;
+  recording.row = request->row;
+  recording.output.nameTemplate = *chosen;
+  recording.output.replace = true;
+  const JobStart started = service_.Record(std::move(recording));
+  if (started.failure) {
+    window_.SetRecordingLine(Cp936("无法写入文件：") + Utf8ToGbk(*started.failure));
     return;
   }
-  RecordingSource source;
-  source.address = request->row.address;
-  source.quality = request->row.quality;
+  job_ = started.job;
   recording_ = *request;
   progress_ = {};
   reconnecting_ = false;
-  RecordingRunner::Reports reports;
   notice_.reset();
-  reports.progress = [this](const RecordingProgress& progress) {
-    progress_ = progress;
-    window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_, notice_));
-  };
-  reports.event = [this](const RecordingEvent& event) {
-    if (const auto* notice = std::get_if<FileNotice>(&event)) {
-      notice_ = *notice;
-    } else {
-      reconnecting_ = std::holds_alternative<StreamLost>(event) ||
-                      std::holds_alternative<RetryWaiting>(event) ||
-                      (reconnecting_ && std::holds_alternative<StreamConnecting>(event));
-    }
-    window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_, notice_));
-  };
-  reports.ended = [this](const RecordingResult& result) { ShowEnd(result); };
-  runner_.Start(settings_, request->room, std::move(source), std::move(output), std::move(reports));
   window_.SetRecording(true);
-  window_.SetRecordingLine(RecordingLine(recording_, progress_, false));
+  ShowLine();
+}
+
+void WindowRecorder::OnEvent(const JobEvent& event) {
+  if (event.job != job_ || job_ == 0) return;  // another front end's, or an ended recording's
+  if (const auto* progressed = std::get_if<Progressed>(&event.what)) {
+    progress_ = progressed->progress;
+  } else if (const auto* told = std::get_if<RecordingEvent>(&event.what)) {
+    if (const auto* notice = std::get_if<FileNotice>(told)) {
+      notice_ = *notice;
+    } else if (!std::holds_alternative<PartFinished>(*told)) {
+      reconnecting_ = std::holds_alternative<StreamLost>(*told) ||
+                      std::holds_alternative<RetryWaiting>(*told) ||
+                      (reconnecting_ && std::holds_alternative<StreamConnecting>(*told));
+    }
+  } else if (const auto* ended = std::get_if<RecordingEnded>(&event.what)) {
+    job_ = 0;
+    ShowEnd(ended->result);
+    return;
+  } else {
+    return;
+  }
+  ShowLine();
+}
+
+void WindowRecorder::ShowLine() {
+  window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_, notice_));
 }
 
 void WindowRecorder::OnStop() {
-  if (const std::optional<RecordingResult> result = runner_.Stop()) ShowEnd(*result);
+  if (job_ == 0) return;
+  const JobId job = job_;
+  job_ = 0;
+  if (const std::optional<RecordingResult> result = service_.StopAndWait(job)) ShowEnd(*result);
 }
 
 void WindowRecorder::ShowEnd(const RecordingResult& result) {

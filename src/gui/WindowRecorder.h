@@ -5,6 +5,7 @@
 // with the console's reconnects; the strip under 源地址 says how it goes; 停止 and 停止录制 end
 // it cleanly, the file finished and renamed. One recording at a time; lookups go on meanwhile.
 
+#include <QObject>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,8 +13,7 @@
 #include "app/ProgramState.h"
 #include "app/WindowRecording.h"
 #include "gui/MainWindow.h"
-#include "gui/RecordingRunner.h"
-#include "http/ConnectionSettings.h"
+#include "service/RecordingService.h"
 
 namespace quillane {
 
@@ -23,32 +23,37 @@ class WindowRecorder {
   // cancelled. Tests give their own instead of the dialog.
   using FileChooser = std::function<std::optional<std::string>(const std::string& suggested)>;
   // Takes over the window's record and stop handlers.
-  WindowRecorder(MainWindow& window, const ProgramState& state, const ConnectionSettings& settings);
+  WindowRecorder(MainWindow& window, const ProgramState& state, RecordingService& service);
   ~WindowRecorder();  // a recording that runs is stopped cleanly
   WindowRecorder(const WindowRecorder&) = delete;
   WindowRecorder& operator=(const WindowRecorder&) = delete;
 
   void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
-  bool Running() const { return runner_.Running(); }
+  bool Running() const { return job_ != 0; }
   // Ends the recording cleanly, as 停止 does.
   void Stop() { OnStop(); }
 
  private:
   void OnRecord();
   void OnStop();
+  void OnEvent(const JobEvent& event);
+  void ShowLine();
   void ShowEnd(const RecordingResult& result);
   std::optional<std::string> ChooseWithDialog(const std::string& suggested);
 
   MainWindow& window_;
   const ProgramState& state_;
-  const ConnectionSettings& settings_;
+  RecordingService& service_;
   FileChooser chooser_;
-  RecordingRunner runner_;
+  JobId job_ = 0;  // the recording that runs; 0 when none does
   RecordingRequest recording_;
   RecordingProgress progress_;
   bool reconnecting_ = false;
   std::optional<FileNotice> notice_;
+  QObject context_;  // where the service's events arrive
+  // Last: gone first, so that no event is posted while the rest goes.
+  RecordingService::Subscription subscription_;
 };
 
 }  // namespace quillane

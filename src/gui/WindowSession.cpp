@@ -8,10 +8,10 @@
 #include "app/Player.h"
 #include "app/Presenter.h"
 #include "app/StatusLine.h"
-#include "app/WatchList.h"
 #include "gui/QtText.h"
 #include "platform/Environment.h"
 #include "platform/Utf8Path.h"
+#include "service/WatchList.h"
 #include "text/CodePage.h"
 #include "text/Literals.h"
 
@@ -25,17 +25,15 @@ std::filesystem::path RecordingsFolder() {
   return platform::PathFromUtf8(videos.toStdString()) / "Quillane";
 }
 
-QString Chinese(std::string_view utf8) {
-  return ToQString(Cp936(utf8));
-}
-
 }  // namespace
 
-WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Clock clock)
+WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Clock clock,
+                             std::vector<std::string> onPartDone)
     : window_(window),
       settings_(std::move(settings)),
       clock_(std::move(clock)),
-      watcher_(settings_, WatchListPath(), RecordingsFolder()) {
+      service_({settings_, std::move(onPartDone), platform::EnvironmentValue("PATH").value_or("")}),
+      watcher_(service_, WatchListPath(), RecordingsFolder()) {
   window_.SetEventHandler([this](WindowEvent event) { OnEvent(event); });
   window_.SetCancelHandler([this] { OnCancel(); });
   window_.SetPlayHandler([this] { OnPlay(); });

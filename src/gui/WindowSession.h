@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Events.h"
 #include "app/ProgramState.h"
@@ -20,6 +21,7 @@
 #include "gui/WindowRecorder.h"
 #include "gui/WindowWatcher.h"
 #include "http/ConnectionSettings.h"
+#include "service/RecordingService.h"
 
 namespace quillane {
 
@@ -30,8 +32,11 @@ class WindowSession {
   // Takes over the window's event, cancel and close handlers. `clock` times each step for the
   // status line (tests give their own).
   // Every lookup runs under `settings`; the status line names their origin.
+  // Recordings run on the service made with `settings` and `onPartDone` (the program run on each
+  // finished part: its words; none when empty).
   WindowSession(MainWindow& window, ConnectionSettings settings,
-                Clock clock = &std::chrono::steady_clock::now);
+                Clock clock = &std::chrono::steady_clock::now,
+                std::vector<std::string> onPartDone = {});
   // Cancels the running work and waits for its thread: the network never holds the program.
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
@@ -66,7 +71,8 @@ class WindowSession {
   ConnectionSettings settings_;
   Clock clock_;
   NetworkWorker worker_;
-  WindowRecorder recorder_{window_, state_, settings_};
+  RecordingService service_;
+  WindowRecorder recorder_{window_, state_, service_};
   WindowWatcher watcher_;
   std::unique_ptr<WatchListWindow> watchList_;
   CloseQuestion question_;

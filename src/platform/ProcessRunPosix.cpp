@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,21 +11,59 @@
 extern char** environ;
 
 namespace quillane::platform {
+namespace {
 
-ProcessEnd RunAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+// Reads the pipe to its end (the program and all it started have closed it), keeping the last
+// kKeptErrors bytes.
+std::string ReadToEnd(int fd) {
+  std::string kept;
+  char piece[4096];
+  for (;;) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    kept.append(piece, static_cast<std::size_t>(got));
+    if (kept.size() > 2 * kKeptErrors) kept.erase(0, kept.size() - kKeptErrors);
+  }
+  if (kept.size() > kKeptErrors) kept.erase(0, kept.size() - kKeptErrors);
+  return kept;
+}
+
+}  // namespace
+
+ProcessEnd RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
+                      ProgramErrors errors) {
   ProcessEnd end;
   std::vector<std::string> words = arguments;
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);
+  int pipeEnds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (errors == ProgramErrors::Keep) {
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      end.how = std::string("no pipe for its errors: ") + std::strerror(errno);
+      return end;
+    }
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  }
   pid_t child = 0;
-  const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   if (error != 0) {
+    if (pipeEnds[0] >= 0) close(pipeEnds[0]);
     end.how = "\"" + program + "\" did not start: " + std::strerror(error);
     return end;
   }
   end.started = true;
+  if (pipeEnds[0] >= 0) {
+    end.errors = ReadToEnd(pipeEnds[0]);
+    close(pipeEnds[0]);
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) {

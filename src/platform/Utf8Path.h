@@ -15,4 +15,9 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 // The path's name as UTF-8, for messages and for PathFromUtf8.
 std::string PathToUtf8(const std::filesystem::path& path);
 
+// The path's name as UTF-8 in double quotes, for messages: "\"/home/a/b.flv\"".
+inline std::string QuotedPath(const std::filesystem::path& path) {
+  return "\"" + PathToUtf8(path) + "\"";
+}
+
 }  // namespace quillane::platform

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "record/FlvFormat.h"
+#include "room/QualityChoice.h"
+#include "room/RoomReadText.h"
+#include "text/CodePage.h"
 
 namespace quillane {
 namespace {
@@ -12,13 +15,6 @@ using Clock = RetryPolicy::Clock;
 bool IsFrame(const JoinedTag& tag) {
   return !tag.sequenceHeader && (tag.type == static_cast<std::uint8_t>(flv::TagType::Audio) ||
                                  tag.type == static_cast<std::uint8_t>(flv::TagType::Video));
-}
-
-// The row of the quality that was recorded, else the first.
-const StreamRow& RowFor(const std::vector<StreamRow>& rows, const Text& quality) {
-  const auto same = std::find_if(rows.begin(), rows.end(),
-                                 [&](const StreamRow& row) { return row.quality == quality; });
-  return same != rows.end() ? *same : rows.front();
 }
 
 std::chrono::milliseconds Since(Clock::time_point then) {
@@ -85,8 +81,8 @@ RecordingResult Recorder::Run(const StopSource& stop, const EventSink& onEvent,
   onEvent_ = &onEvent;
   onProgress_ = &onProgress;
   if (!output_.Good()) return Finish(RecordingEnd::WriteFailed, output_.Error());
-  output_.SetNotices([this](const FileNotice& notice) {
-    if (*onEvent_) (*onEvent_)(notice);
+  output_.SetEvents([this](const RecordingEvent& event) {
+    if (*onEvent_) (*onEvent_)(event);
   });
   // The lookups and the stream's transfers of this thread answer to the stop.
   const StopScope scope(stop);
@@ -179,12 +175,12 @@ bool Recorder::FindStreamAgain(std::string& reason, bool waitFirst,
       return false;
     }
     if (room.rows.empty()) {
-      reason = room.readProblem == RoomReadProblem::None
-                   ? "the room lists no streams"
-                   : "the room page holds no player configuration that can be read";
+      reason = RoomUnreadable(room).value_or("the room lists no streams");
       continue;
     }
-    const StreamRow& row = RowFor(room.rows, source_.quality);
+    // The quality that was recorded, else the first.
+    const StreamRow row =
+        *ChooseQuality(room.rows, GbkToUtf8(source_.quality), MissingQuality::TakeFirst).row;
     source_.address = row.address;
     source_.quality = row.quality;
     return true;

@@ -53,8 +53,16 @@ struct FileNotice {
   std::string reason;          // KeptAsPart: why the rename failed
 };
 
-using RecordingEvent =
-    std::variant<StreamConnecting, StreamLost, RetryWaiting, StreamResumed, FileNotice>;
+// A file is finished under its name: a part of a segmented recording, or the whole of one
+// without segments.
+struct PartFinished {
+  std::filesystem::path file;
+  std::chrono::milliseconds length{0};  // of its own time line
+  std::uint64_t size = 0;               // bytes
+};
+
+using RecordingEvent = std::variant<StreamConnecting, StreamLost, RetryWaiting, StreamResumed,
+                                    FileNotice, PartFinished>;
 
 // The notice for a person, in English.
 std::string FileNoticeText(const FileNotice& notice);

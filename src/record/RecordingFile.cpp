@@ -20,10 +20,6 @@ constexpr int kPartNameTries = 100;
 constexpr std::size_t kCopyPiece = 1024 * 1024;
 constexpr auto kRenameRetryEvery = std::chrono::milliseconds(250);
 
-std::string Quoted(const std::filesystem::path& path) {
-  return "\"" + platform::PathToUtf8(path) + "\"";
-}
-
 // TARGET.part, then TARGET.2.part, TARGET.3.part, ...
 std::filesystem::path PartName(const std::filesystem::path& target, int n) {
   std::filesystem::path part = target;
@@ -78,7 +74,7 @@ RecordingFile::~RecordingFile() {
 }
 
 void RecordingFile::Fail(const std::string& what, const platform::FileFailure& failure) {
-  if (error_.empty()) error_ = what + " " + Quoted(part_) + ": " + failure.reason;
+  if (error_.empty()) error_ = what + " " + platform::QuotedPath(part_) + ": " + failure.reason;
 }
 
 void RecordingFile::Tell(FileNotice notice) const {
@@ -232,11 +228,13 @@ bool RecordingFile::Rename() {
       return true;
     }
     if (error_.empty()) {
-      error_ = "cannot rename " + Quoted(part_) + " to " + Quoted(target_) + ": " + failed->reason;
+      error_ = "cannot rename " + platform::QuotedPath(part_) + " to " +
+               platform::QuotedPath(target_) + ": " + failed->reason;
     }
     return false;
   }
-  if (error_.empty()) error_ = "cannot rename " + Quoted(part_) + ": every free name is taken";
+  if (error_.empty())
+    error_ = "cannot rename " + platform::QuotedPath(part_) + ": every free name is taken";
   return false;
 }
 

@@ -98,7 +98,7 @@ bool RecordingOutput::MakeFile(NameFields& fields) {
     std::filesystem::create_directories(path.parent_path(), ignored);
   }
   const RecordingFile::NoticeSink notices = [this](const FileNotice& notice) {
-    if (notices_) notices_(notice);
+    if (events_) events_(notice);
   };
   if (plan_.replace) {
     file_ = std::make_unique<RecordingFile>(path, RecordingFile::FinalName::Replace, notices);
@@ -246,6 +246,8 @@ bool RecordingOutput::CloseCurrent() {
   if (file_->Finish()) {
     finished_.push_back(file_->Target());
     finishedBytes_ += file_->Size();
+    const auto length = std::chrono::milliseconds(lastMediaTime_ + lastFrame);
+    if (events_) events_(PartFinished{file_->Target(), length, file_->Size()});
   }
   if (error_.empty()) error_ = file_->Error();
   file_.reset();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "record/ContinuousFlv.h"
 #include "record/FileMetadata.h"
 #include "record/FileNameTemplate.h"
+#include "record/RecordingEvents.h"
 #include "record/RecordingFile.h"
 
 namespace quillane {
@@ -50,8 +52,9 @@ class RecordingOutput {
   RecordingOutput& operator=(const RecordingOutput&) = delete;
 
   // Hears what the files tell besides failing (one written again after it vanished, one kept
-  // under its .part name).
-  void SetNotices(RecordingFile::NoticeSink notices) { notices_ = std::move(notices); }
+  // under its .part name) and each file finished under its name.
+  using EventSink = std::function<void(const RecordingEvent&)>;
+  void SetEvents(EventSink events) { events_ = std::move(events); }
 
   bool Good() const { return error_.empty() && (!file_ || file_->Good()); }
   // Why a file could not be opened, written or renamed, naming it.
@@ -89,7 +92,7 @@ class RecordingOutput {
   bool WriteFrame(const JoinedTag& tag);
 
   OutputPlan plan_;
-  RecordingFile::NoticeSink notices_;
+  EventSink events_;
   std::unique_ptr<RecordingFile> file_;
   std::vector<std::filesystem::path> finished_;
   std::uint64_t finishedBytes_ = 0;

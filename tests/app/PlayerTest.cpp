@@ -13,6 +13,7 @@
 
 #include "app/Player.h"
 #include "support/TestFiles.h"
+#include "text/CommandWords.h"
 
 namespace quillane {
 namespace {

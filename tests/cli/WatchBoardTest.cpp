@@ -33,18 +33,17 @@ bool IsClockTime(const std::string& text) {
   return true;
 }
 
-WatchChange Recording(const std::string& room, const std::string& file) {
-  WatchChange change;
-  change.room = room;
-  change.state = WatchState::Recording;
+JobEvent Recording(const std::string& room, const std::string& file) {
+  StateChanged change;
+  change.state = JobState::Recording;
   change.file = file;
-  return change;
+  return {1, room, change};
 }
 
 TEST(WatchBoard, WithoutATerminalALinePerChangeAndNothingElse) {
   std::ostringstream err;
   WatchBoard board(err, false, {"100100", "200200"});
-  board.Change(Recording("100100", "100100/a.flv"));
+  board.Apply(Recording("100100", "100100/a.flv"));
   board.Redraw();
   board.Finish();
   // "quillane-cli: HH:MM:SS 100100 recording 100100/a.flv\n", the time any time.
@@ -65,7 +64,7 @@ TEST(WatchBoard, OnATerminalTheBlockIsErasedByTheRowsItDrew) {
   err.str("");
 
   // A change: the block goes, the line comes, the block comes back under it.
-  board.Change(Recording("200200", "200200/" + std::string(300, 'x') + ".flv"));
+  board.Apply(Recording("200200", "200200/" + std::string(300, 'x') + ".flv"));
   const std::string changed = err.str();
   EXPECT_EQ(Count(changed, kEraseLine), 3u);
   const std::size_t line = changed.find(" 200200 recording 200200/");
@@ -88,7 +87,7 @@ TEST(WatchBoard, OnATerminalTheBlockIsErasedByTheRowsItDrew) {
 
   // Finished: the block stays, and nothing erases it any more.
   board.Finish();
-  board.Change(Recording("100100", "100100/b.flv"));
+  board.Apply(Recording("100100", "100100/b.flv"));
   EXPECT_EQ(Count(err.str(), kEraseLine), 0u);
 }
 

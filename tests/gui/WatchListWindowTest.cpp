@@ -16,8 +16,8 @@
 #include <fstream>
 
 #include "WindowFixture.h"
-#include "app/WatchList.h"
 #include "gui/ReportView.h"
+#include "service/WatchList.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
 #include "text/CodePage.h"

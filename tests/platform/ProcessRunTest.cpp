@@ -69,6 +69,36 @@ TEST_F(ProcessRun, TheExitStatusComesBack) {
   }
 }
 
+TEST_F(ProcessRun, WhatItWritesOnStderrIsKeptWhenAskedItsLastBytesWhenThereIsMuch) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int times;
+    ProgramErrors errors;
+    std::string kept;
+  };
+  const std::string line = std::string(100, 'x') + "\n";
+  std::string all;
+  for (int i = 0; i < 200; ++i)
+    all += line;
+  const Case cases[] = {
+      {"kept", "upload failed: 401\n", 1, ProgramErrors::Keep, "upload failed: 401\n"},
+      {"nothing written", "", 0, ProgramErrors::Keep, ""},
+      {"more than is kept", line, 200, ProgramErrors::Keep, all.substr(all.size() - kKeptErrors)},
+      {"not asked", "to the terminal\n", 1, ProgramErrors::Inherit, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessEnd end =
+        RunAndWait(ProbeProgram(),
+                   {ProbeProgram(), "complain", c.text, std::to_string(c.times), "3"}, c.errors);
+    ASSERT_TRUE(end.started) << end.how;
+    EXPECT_EQ(end.exitStatus, 3);
+    EXPECT_EQ(end.errors.size(), c.kept.size());
+    EXPECT_EQ(end.errors, c.kept);
+  }
+}
+
 TEST_F(ProcessRun, AProgramThatDoesNotStartSaysWhy) {
   const std::string missing = At("no such player");
   const ProcessEnd end = RunAndWait(missing, {missing, "https://a.example/x.flv"});

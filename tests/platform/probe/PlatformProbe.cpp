@@ -33,6 +33,12 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (command == "exit" && args.size() == 2) return std::stoi(args[1]);
+  // "complain TEXT TIMES STATUS [...]": TEXT written TIMES times on stderr, then the status.
+  if (command == "complain" && args.size() >= 4) {
+    for (int i = std::stoi(args[2]); i > 0; --i)
+      std::fwrite(args[1].data(), 1, args[1].size(), stderr);
+    return std::stoi(args[3]);
+  }
   if (command == "print") {
     const std::string text = "录像\t第一行\n第二行 ok\n";
     for (const char c : text)

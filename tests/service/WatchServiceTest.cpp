@@ -1,6 +1,7 @@
-// Watching rooms against the local site: a room is recorded while it is live and watched again
-// when it goes offline, a room that goes live later is recorded then, a page that cannot be read
-// is said once, no room is asked twice at once, and stopping finishes every recording.
+// Watching rooms through the recording service against the local site: a room is recorded while
+// it is live and watched again when it goes offline, a room that goes live later is recorded
+// then, a page that cannot be read is said once, no room is asked twice at once, and stopping
+// finishes every recording.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,10 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 
-#include "record/Watcher.h"
+#include "service/RecordingService.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
 #include "support/RoomPages.h"
@@ -34,7 +36,14 @@ struct TestRoom {
   std::atomic<int> pagesRead{0};
 };
 
-class WatcherTest : public support::LocalSiteTest {
+// A room's change of state as the service told it.
+struct RoomChange : StateChanged {
+  RoomChange(std::string name, const StateChanged& change)
+      : StateChanged(change), room(std::move(name)) {}
+  std::string room;
+};
+
+class WatchServiceTest : public support::LocalSiteTest {
  protected:
   void SetUp() override {
     LocalSiteTest::SetUp();
@@ -42,7 +51,8 @@ class WatcherTest : public support::LocalSiteTest {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    watcher_.reset();
+    subscription_ = {};
+    service_.reset();
     fs::remove_all(dir_);
     LocalSiteTest::TearDown();
   }
@@ -72,38 +82,49 @@ class WatcherTest : public support::LocalSiteTest {
     });
   }
 
+  // Events are taken on the jobs' threads as they come (an executor that runs each at once).
   void Start() {
-    WatchPlan plan;
-    plan.settings = Settings();
-    plan.nameTemplate = (dir_ / "{room}" / "{room}-{part}.flv").string();
-    plan.interval = milliseconds(300);
-    watcher_ =
-        std::make_unique<Watcher>(plan, Watcher::Reports{[this](const WatchChange& change) {
-                                                           const std::lock_guard lock(mutex_);
-                                                           changes_.push_back(change);
-                                                           changed_.notify_all();
-                                                         },
-                                                         [this](const WatchProgress& progress) {
-                                                           const std::lock_guard lock(mutex_);
-                                                           if (progress.progress.bytes > 0)
-                                                             written_.insert(progress.file);
-                                                           changed_.notify_all();
-                                                         }});
+    plan_.nameTemplate = (dir_ / "{room}" / "{room}-{part}.flv").string();
+    plan_.interval = milliseconds(300);
+    service_ = std::make_unique<RecordingService>(ServiceSettings{Settings(), {}, {}});
+    subscription_ = service_->Subscribe(
+        [](std::function<void()> call) { call(); },
+        [this](const JobEvent& event) {
+          const std::lock_guard lock(mutex_);
+          if (const auto* change = std::get_if<StateChanged>(&event.what)) {
+            changes_.push_back({event.room, *change});
+            jobs_[event.room] = event.job;
+          } else if (const auto* progressed = std::get_if<Progressed>(&event.what)) {
+            if (progressed->progress.bytes > 0) written_.insert(progressed->file);
+          }
+          changed_.notify_all();
+        });
+  }
+
+  JobId Watch(const std::string& room) { return service_->Watch({room, ""}, plan_); }
+
+  void Stop(const std::string& room) {
+    JobId job = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      job = jobs_[room];
+    }
+    service_->StopAndWait(job);
   }
 
   // Waits until the room has reported the state (with the detail, when one is given) more
   // often than `seen` times; false after 20 seconds.
-  bool WaitFor(const std::string& room, WatchState state, std::size_t seen = 0,
+  bool WaitFor(const std::string& room, JobState state, std::size_t seen = 0,
                const std::string& detail = "") {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, seconds(20), [&] { return Count(room, state, detail) > seen; });
   }
 
-  std::size_t Count(const std::string& room, WatchState state, const std::string& detail = "") {
+  std::size_t Count(const std::string& room, JobState state, const std::string& detail = "") {
     std::size_t count = 0;
-    for (const WatchChange& change : changes_) {
+    for (const RoomChange& change : changes_) {
       count += change.room == room && change.state == state &&
-               (detail.empty() || change.detail == detail);
+               (detail.empty() || change.reason == detail);
     }
     return count;
   }
@@ -113,57 +134,60 @@ class WatcherTest : public support::LocalSiteTest {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, seconds(20), [&] {
       fs::path latest;
-      for (const WatchChange& change : changes_) {
-        if (change.room == room && change.state == WatchState::Recording) latest = change.file;
+      for (const RoomChange& change : changes_) {
+        if (change.room == room && change.state == JobState::Recording) latest = change.file;
       }
       return !latest.empty() && written_.count(latest) > 0;
     });
   }
 
-  std::vector<WatchChange> Changes() {
+  std::vector<RoomChange> Changes() {
     const std::lock_guard lock(mutex_);
     return changes_;
   }
 
   fs::path dir_;
-  std::unique_ptr<Watcher> watcher_;
+  WatchPlan plan_;
+  std::unique_ptr<RecordingService> service_;
+  RecordingService::Subscription subscription_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<WatchChange> changes_;
+  std::vector<RoomChange> changes_;
+  std::map<std::string, JobId> jobs_;
   std::set<fs::path> written_;  // files that progress reports say hold something
 };
 
-TEST_F(WatcherTest, ARoomIsRecordedWhileLiveAndWatchedAgainAfter) {
+TEST_F(WatchServiceTest, ARoomIsRecordedWhileLiveAndWatchedAgainAfter) {
   TestRoom early;
   TestRoom late;
   early.live = true;
   Serve("early", early);
   Serve("late", late);
   Start();
-  watcher_->Watch({"early", ""});
-  watcher_->Watch({"late", ""});
-  EXPECT_FALSE(watcher_->Watch({"late", ""})) << "a room is watched once";
+  EXPECT_NE(Watch("early"), 0u);
+  EXPECT_NE(Watch("late"), 0u);
+  EXPECT_EQ(Watch("late"), 0u) << "a room is watched once";
 
-  ASSERT_TRUE(WaitFor("early", WatchState::Recording));
-  ASSERT_TRUE(WaitFor("late", WatchState::Waiting));
+  ASSERT_TRUE(WaitFor("early", JobState::Recording));
+  ASSERT_TRUE(WaitFor("late", JobState::Waiting));
   late.live = true;
-  ASSERT_TRUE(WaitFor("late", WatchState::Recording));
+  ASSERT_TRUE(WaitFor("late", JobState::Recording));
   std::this_thread::sleep_for(milliseconds(500));
   early.live = false;
-  ASSERT_TRUE(WaitFor("early", WatchState::Waiting, 0, "the room went offline"));
+  ASSERT_TRUE(WaitFor("early", JobState::Waiting, 0, "the room went offline"));
   early.live = true;
-  ASSERT_TRUE(WaitFor("early", WatchState::Recording, 1)) << "recorded again when live again";
+  ASSERT_TRUE(WaitFor("early", JobState::Recording, 1)) << "recorded again when live again";
   ASSERT_TRUE(WaitForBytes("early"));
   ASSERT_TRUE(WaitForBytes("late"));
 
-  watcher_->StopAll();
-  EXPECT_EQ(Count("early", WatchState::Stopped), 1u);
-  EXPECT_EQ(Count("late", WatchState::Stopped), 1u);
+  service_->StopAll();
+  EXPECT_EQ(Count("early", JobState::Stopped), 1u);
+  EXPECT_EQ(Count("late", JobState::Stopped), 1u);
   // Two stretches of the early room, one of the late one: each a finished file that plays.
   // (A stream that ends is reconnected: its file is reported again as it goes on.)
   std::vector<fs::path> files;
-  for (const WatchChange& change : Changes()) {
-    if (change.state == WatchState::Recording &&
+  for (const RoomChange& change : Changes()) {
+    if (change.state == JobState::Recording &&
         std::find(files.begin(), files.end(), change.file) == files.end())
       files.push_back(change.file);
   }
@@ -180,37 +204,37 @@ TEST_F(WatcherTest, ARoomIsRecordedWhileLiveAndWatchedAgainAfter) {
   EXPECT_EQ(early.mostPagesInFlight.load(), 1) << "never two lookups of a room at once";
 }
 
-TEST_F(WatcherTest, APageThatCannotBeReadIsSaidOnce) {
+TEST_F(WatchServiceTest, APageThatCannotBeReadIsSaidOnce) {
   TestRoom busy;
   busy.pageStatus = 503;
   Serve("busy", busy);
   Start();
-  watcher_->Watch({"busy", ""});
-  ASSERT_TRUE(WaitFor("busy", WatchState::ReadFailed));
+  Watch("busy");
+  ASSERT_TRUE(WaitFor("busy", JobState::ReadFailed));
   const int read = busy.pagesRead;
   while (busy.pagesRead < read + 3)
     std::this_thread::sleep_for(milliseconds(50));
-  EXPECT_EQ(Count("busy", WatchState::ReadFailed), 1u) << "the same failure is said once";
+  EXPECT_EQ(Count("busy", JobState::ReadFailed), 1u) << "the same failure is said once";
   busy.pageStatus = 200;
-  ASSERT_TRUE(WaitFor("busy", WatchState::Waiting, 1));
-  watcher_->Stop("busy");
-  EXPECT_EQ(Count("busy", WatchState::Stopped), 1u);
-  const std::vector<WatchChange> changes = Changes();
-  EXPECT_NE(changes[1].detail.find("503"), std::string::npos) << changes[1].detail;
+  ASSERT_TRUE(WaitFor("busy", JobState::Waiting, 1));
+  Stop("busy");
+  EXPECT_EQ(Count("busy", JobState::Stopped), 1u);
+  const std::vector<RoomChange> changes = Changes();
+  EXPECT_NE(changes[1].reason.find("503"), std::string::npos) << changes[1].reason;
 }
 
-TEST_F(WatcherTest, StoppingFinishesEveryRecording) {
+TEST_F(WatchServiceTest, StoppingFinishesEveryRecording) {
   std::vector<std::unique_ptr<TestRoom>> rooms;
   Start();
   for (int i = 0; i < 4; ++i) {
     rooms.push_back(std::make_unique<TestRoom>());
     rooms.back()->live = true;
     Serve("r" + std::to_string(i), *rooms.back());
-    watcher_->Watch({"r" + std::to_string(i), ""});
+    Watch("r" + std::to_string(i));
   }
   for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(WaitForBytes("r" + std::to_string(i)));
-  watcher_->StopAll();
+  service_->StopAll();
   for (int i = 0; i < 4; ++i) {
     const fs::path file = dir_ / ("r" + std::to_string(i)) / ("r" + std::to_string(i) + "-001.flv");
     SCOPED_TRACE(file);

@@ -1,15 +1,12 @@
-#include "app/WatchList.h"
+#include "service/WatchList.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "platform/ConfigFolder.h"
 #include "platform/Environment.h"
-#include "platform/FileOpen.h"
 #include "platform/FileReplace.h"
-#include "platform/FileSync.h"
+#include "platform/OwnedFile.h"
 #include "platform/Utf8Path.h"
 #include "script/JsonDocument.h"
 #include "text/CodePage.h"
@@ -20,10 +17,6 @@ namespace {
 
 // The list is a few rooms; a file far larger than any list is no list.
 constexpr std::uintmax_t kLargestFile = 1024 * 1024;
-
-std::string Quoted(const std::filesystem::path& path) {
-  return "\"" + platform::PathToUtf8(path) + "\"";
-}
 
 // A JSON string of UTF-8 text.
 std::string JsonText(const std::string& text) {
@@ -84,27 +77,21 @@ std::optional<std::filesystem::path> WatchListPath() {
 
 WatchListFile ReadWatchList(const std::filesystem::path& path) {
   WatchListFile list;
-  std::error_code error;
-  if (!std::filesystem::exists(path, error) && !error) return list;
-  const std::uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+  // One byte past the largest list tells a file too large to be one.
   std::string text;
-  if (!error && size <= kLargestFile) {
-    platform::File file = platform::OpenFile(platform::PathToUtf8(path), "rb");
-    if (!file) {
-      error = std::error_code(errno, std::generic_category());
-    } else {
-      text.resize(static_cast<std::size_t>(size));
-      text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-      if (std::ferror(file.get())) error = std::error_code(EIO, std::generic_category());
-    }
-  }
-  if (error) {
-    list.problem = "the watch list " + Quoted(path) + " cannot be read: " + error.message() +
-                   "; it is left as it is";
+  platform::OwnedFile file;
+  platform::FileResult failed =
+      file.Open(platform::PathToUtf8(path), platform::OwnedFile::Mode::Read);
+  if (failed && failed->problem == platform::FileProblem::Missing) return list;
+  if (!failed) failed = file.ReadAt(0, kLargestFile + 1, text);
+  if (failed) {
+    list.problem = "the watch list " + platform::QuotedPath(path) +
+                   " cannot be read: " + failed->reason + "; it is left as it is";
     list.writable = false;
     return list;
   }
-  if (size <= kLargestFile) {
+  file.Close();
+  if (text.size() <= kLargestFile) {
     if (std::optional<std::vector<WatchEntry>> rooms = Parse(text)) {
       list.rooms = std::move(*rooms);
       return list;
@@ -113,9 +100,10 @@ WatchListFile ReadWatchList(const std::filesystem::path& path) {
   const std::filesystem::path aside = AsideName(path);
   const platform::FileResult moved =
       platform::RenameOver(platform::PathToUtf8(path), platform::PathToUtf8(aside));
-  list.problem = "the watch list " + Quoted(path) + " is not a list of rooms";
-  list.problem += !moved ? "; it was kept as " + Quoted(aside) + " and a new list begins"
-                         : " and could not be moved aside: " + moved->reason;
+  list.problem = "the watch list " + platform::QuotedPath(path) + " is not a list of rooms";
+  list.problem += !moved
+                      ? "; it was kept as " + platform::QuotedPath(aside) + " and a new list begins"
+                      : " and could not be moved aside: " + moved->reason;
   list.writable = !moved;
   return list;
 }
@@ -137,23 +125,22 @@ std::string WriteWatchList(const std::filesystem::path& path,
   // not write into one file, which then replaces the list with both lists' bytes mixed.
   std::filesystem::path fresh = path;
   fresh += ".new." + std::to_string(platform::ProcessNumber());
-  platform::File file = platform::OpenFile(platform::PathToUtf8(fresh), "wb");
-  if (!file) return "cannot write " + Quoted(fresh) + ": " + std::strerror(errno);
-  const bool written = std::fwrite(json.data(), 1, json.size(), file.get()) == json.size() &&
-                       platform::SyncToDisk(file.get());
-  const int writeError = errno;
+  const std::string freshName = platform::PathToUtf8(fresh);
+  platform::OwnedFile file;
+  platform::FileResult failed = file.Open(freshName, platform::OwnedFile::Mode::Replace);
+  if (!failed) failed = file.Write(json);
+  if (!failed) failed = file.Sync();
   // Closed before anything else: Windows removes or renames no file that is open.
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!written || !closed) {
-    const std::string reason = std::strerror(written ? errno : writeError);
+  const platform::FileResult closed = file.Close();
+  if (!failed) failed = closed;
+  if (failed) {
     std::filesystem::remove(fresh, ignored);
-    return "cannot write " + Quoted(fresh) + ": " + reason;
+    return "cannot write " + platform::QuotedPath(fresh) + ": " + failed->reason;
   }
-  const platform::FileResult replaced =
-      platform::RenameOver(platform::PathToUtf8(fresh), platform::PathToUtf8(path));
+  const platform::FileResult replaced = platform::RenameOver(freshName, platform::PathToUtf8(path));
   if (replaced) {
     std::filesystem::remove(fresh, ignored);
-    return "cannot rename " + Quoted(fresh) + ": " + replaced->reason;
+    return "cannot rename " + platform::QuotedPath(fresh) + ": " + replaced->reason;
   }
   return {};
 }

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-#include "app/WatchList.h"
+#include "service/WatchList.h"
 #include "support/TestFiles.h"
 
 namespace quillane {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "record/Watcher.h"
+#include "service/WatchPlan.h"
 
 namespace quillane {
 

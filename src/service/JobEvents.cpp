@@ -1,0 +1,11 @@
+#include "service/JobEvents.h"
+
+namespace quillane {
+
+bool IsLastWord(const JobEvent& event) {
+  if (std::holds_alternative<RecordingEnded>(event.what)) return true;
+  const auto* state = std::get_if<StateChanged>(&event.what);
+  return state != nullptr && state->state == JobState::Stopped;
+}
+
+}  // namespace quillane

@@ -1,0 +1,74 @@
+#pragma once
+
+// The watched rooms of a front end that keeps a list (the window): the rooms of the saved watch
+// list (the file the console's watch reads and writes too), each watched through the service
+// while the front end runs; what the service tells of them applied to one view per room. Called
+// on the front end's thread only; its events come there through the executor it subscribed with.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/RecordingService.h"
+#include "service/WatchPlan.h"
+
+namespace quillane {
+
+// A watched room as a front end knows it from the service's events.
+struct WatchedRoomView {
+  WatchEntry entry;
+  JobState state = JobState::Waiting;
+  std::string detail;          // why it failed, or why its last recording ended
+  std::string note;            // while it records: a substituted quality, in its one wording
+  std::filesystem::path file;  // the file of its recording, the last one after it ended
+  RecordingProgress progress;  // of its recording
+  JobId job = 0;               // its watch; 0 while it is stopped
+};
+
+class WatchController {
+ public:
+  // `listPath`: the saved list (nullopt: none is kept).
+  WatchController(RecordingService& service, WatchPlan plan,
+                  std::optional<std::filesystem::path> listPath);
+  ~WatchController();  // StopAll()
+  WatchController(const WatchController&) = delete;
+  WatchController& operator=(const WatchController&) = delete;
+
+  // Reads the saved list and watches every room in it.
+  void Start();
+
+  const std::vector<WatchedRoomView>& Rooms() const { return rooms_; }
+  // What went wrong with the saved list (it could not be read or written); empty when nothing.
+  const std::string& Problem() const { return problem_; }
+
+  // Adds the room to the list and watches it. A room already there keeps its quality and, while
+  // it records, its recording; a stopped one is watched again.
+  void Add(const WatchEntry& entry);
+  // Ends the room's recording cleanly and stops watching it; it stays listed, stopped.
+  void Stop(const std::string& room);
+  // Stop(), and the room leaves the list.
+  void Remove(const std::string& room);
+  // Whether a room records now (or seeks its stream again).
+  bool Recording() const;
+  // Ends every recording cleanly and stops watching.
+  void StopAll();
+
+  // One of the service's events: true when it changed a room's view.
+  bool Apply(const JobEvent& event);
+
+ private:
+  WatchedRoomView* Find(const std::string& room);
+  void StopWatching(WatchedRoomView& room);
+  void SaveChange(const std::function<std::vector<WatchEntry>(std::vector<WatchEntry>)>& change);
+
+  RecordingService& service_;
+  const WatchPlan plan_;
+  const std::optional<std::filesystem::path> listPath_;
+  std::vector<WatchedRoomView> rooms_;
+  std::string problem_;
+  bool listWritable_ = true;  // false when the saved list is there but could not be used
+};
+
+}  // namespace quillane

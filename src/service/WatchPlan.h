@@ -1,0 +1,33 @@
+#pragma once
+
+// What a watch is given: the room with its quality, and how its recordings are made.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "record/Recorder.h"
+
+namespace quillane {
+
+struct WatchEntry {
+  std::string room;     // UTF-8, as the user gave it
+  std::string quality;  // UTF-8; empty: the first row
+
+  bool operator==(const WatchEntry&) const = default;
+};
+
+struct WatchPlan {
+  std::string nameTemplate = "{room}/{room}-{date}-{time}.flv";
+  std::chrono::milliseconds interval{60'000};
+  std::optional<std::chrono::milliseconds> segmentTime;
+  std::optional<std::uint64_t> segmentSize;
+  RecordingOptions recording;  // its duration is not used: a broadcast is kept whole
+};
+
+// The shortest interval between two lookups of a room that a user may ask for; the service
+// itself takes any (tests use shorter ones).
+inline constexpr std::chrono::seconds kShortestWatchInterval{10};
+
+}  // namespace quillane

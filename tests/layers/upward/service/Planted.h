@@ -1,0 +1,3 @@
+#pragma once
+// Planted: the service reaching up into the window's model.
+#include "app/ProgramState.h"
