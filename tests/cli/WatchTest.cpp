@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,29 +134,13 @@ TEST_F(Watch, OptionsThatDoNotFitAreUsageErrors) {
   EXPECT_TRUE(site().Requests().empty());
 }
 
-// The real program on three rooms: one live, one that goes live, one that goes offline; the
-// interval shortened through the test-only setting. SIGTERM ends it: every recording finished.
-TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
-  demo::RoomScript later;
-  later.liveAfter = seconds(3);
-  site().ScriptRoom("wlater", later);
-  demo::RoomScript ends;
-  ends.offlineAfter = seconds(3);
-  site().ScriptRoom("wends", ends);
-  site().ScriptRoom("wlive", demo::RoomScript{});
-
-  const fs::path errFile = dir_ / "stderr";
-  std::vector<std::string> args = {QUILLANE_CLI_PROGRAM,
-                                   "--site",
-                                   site().Origin(),
-                                   "--ca-file",
-                                   site().CaFile(),
-                                   "watch",
-                                   "wlive",
-                                   "wlater",
-                                   "wends",
-                                   "-o",
-                                   (dir_ / "{room}" / "{room}-{date}-{time}.flv").string()};
+// Starts the real program's watch with `args` after "watch", its stderr into `errFile`, the
+// interval shortened through the test-only setting.
+pid_t SpawnWatch(const std::vector<std::string>& watchArgs, const fs::path& errFile,
+                 demo::DemoSite& site) {
+  std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site",      site.Origin(),
+                                   "--ca-file",          site.CaFile(), "watch"};
+  args.insert(args.end(), watchArgs.begin(), watchArgs.end());
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(arg.data());
@@ -173,24 +158,56 @@ TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0);
+  return spawned == 0 ? child : -1;
+}
 
-  // Until the late room records and the ending room has ended, then a little more.
+// Waits until stderr holds every one of `lines` (30 s at most), then `settle` more.
+std::string WaitForLines(const fs::path& errFile, const std::vector<std::string>& lines,
+                         std::chrono::milliseconds settle) {
   const auto deadline = std::chrono::steady_clock::now() + seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string err = support::ReadWholeFile(errFile);
-    if (err.find("wlater recording") != std::string::npos &&
-        err.find("wends ended (the room went offline); watching") != std::string::npos)
+    if (std::all_of(lines.begin(), lines.end(),
+                    [&](const std::string& line) { return err.find(line) != std::string::npos; }))
       break;
     std::this_thread::sleep_for(milliseconds(100));
   }
-  std::this_thread::sleep_for(seconds(2));
-  ASSERT_EQ(kill(child, SIGTERM), 0);
+  std::this_thread::sleep_for(settle);
+  return support::ReadWholeFile(errFile);
+}
+
+// Ends the program as SIGTERM does; its exit status, -1 when it did not exit by itself.
+int Terminate(pid_t child) {
+  if (child <= 0 || kill(child, SIGTERM) != 0) return -1;
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The real program on three rooms: one live, one that goes live, one that goes offline; the
+// interval shortened through the test-only setting. SIGTERM ends it: every recording finished.
+TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
+  demo::RoomScript later;
+  later.liveAfter = seconds(3);
+  site().ScriptRoom("wlater", later);
+  demo::RoomScript ends;
+  ends.offlineAfter = seconds(3);
+  site().ScriptRoom("wends", ends);
+  site().ScriptRoom("wlive", demo::RoomScript{});
+
+  const fs::path errFile = dir_ / "stderr";
+  const pid_t child = SpawnWatch(
+      {"wlive", "wlater", "wends", "-o", (dir_ / "{room}" / "{room}-{date}-{time}.flv").string()},
+      errFile, site());
+  ASSERT_GT(child, 0);
+
+  // Until the late room records and the ending room has ended, then a little more.
+  WaitForLines(errFile, {"wlater recording", "wends ended (the room went offline); watching"},
+               seconds(2));
+  EXPECT_EQ(Terminate(child), 0);
 
   const std::string err = support::ReadWholeFile(errFile);
   for (const char* line :
@@ -210,6 +227,52 @@ TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
     EXPECT_TRUE(probe.ran);
     EXPECT_EQ(probe.format, "flv");
   }
+}
+
+// A room without the quality asked for is recorded on its first, and the state says so; each
+// finished part goes to the user's program, its path (a space and Chinese characters in it) one
+// argument, and a line says how the program ended with what it wrote on stderr.
+TEST_F(Watch, ARoomWithoutTheQualityRecordsItsFirstAndEachPartGoesToTheUsersProgram) {
+  demo::RoomScript ends;
+  ends.offlineAfter = seconds(4);
+  site().ScriptRoom("whook", ends);
+  const fs::path folder = dir_ / "录像 目录";
+  const fs::path script = dir_ / "upload.sh";
+  const fs::path log = dir_ / "uploaded";
+  std::ofstream(script)
+      << "#!/bin/sh\n[ \"$1\" = 'to remote' ] || exit 9\nprintf '%s\\n' \"$2\" >> '" << log.string()
+      << "'\necho \"sent $#\" >&2\n";
+  fs::permissions(script, fs::perms::owner_all);
+
+  const fs::path errFile = dir_ / "stderr";
+  const pid_t child = SpawnWatch(
+      {"whook", "--quality", "nope", "--segment-time", "1", "--on-part-done",
+       "'" + script.string() + "' 'to remote'", "-o", (folder / "{room} {part}.flv").string()},
+      errFile, site());
+  ASSERT_GT(child, 0);
+  WaitForLines(errFile, {"whook ended (the room went offline); watching"}, milliseconds(500));
+  EXPECT_EQ(Terminate(child), 0);
+
+  const std::string err = support::ReadWholeFile(errFile);
+  EXPECT_NE(err.find(" whook recording " + (folder / "whook 001.flv").string() +
+                     " (画质 nope 不存在，录制 "),
+            std::string::npos)
+      << err;
+  std::vector<std::string> parts;
+  for (const auto& entry : fs::directory_iterator(folder))
+    parts.push_back(entry.path().string());
+  std::sort(parts.begin(), parts.end());
+  ASSERT_GE(parts.size(), 2u);
+  std::string expected;
+  for (const std::string& part : parts) {
+    expected += part + "\n";
+    EXPECT_NE(
+        err.find("on-part-done: " + script.string() + " exited with 0 (" + part + "): sent 2\n"),
+        std::string::npos)
+        << part << " in:\n"
+        << err;
+  }
+  EXPECT_EQ(support::ReadWholeFile(log), expected) << "each part once, in order, one argument";
 }
 
 }  // namespace
