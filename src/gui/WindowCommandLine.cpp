@@ -8,6 +8,7 @@
 #include "platform/Display.h"
 #include "platform/Utf8Path.h"
 #include "text/CodePage.h"
+#include "text/CommandWords.h"
 
 namespace quillane {
 
@@ -109,6 +110,10 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
   if (const auto folder = platform::UserConfigFolder(environment))
     file = ReadSettingsFile(platform::PathToUtf8(*folder / kSettingsFileName));
   line.settings = SettingsOf(line.options, file.settings);
+  if (file.settings.onPartDone) {
+    line.onPartDone =
+        SplitCommandWords(*file.settings.onPartDone).value_or(std::vector<std::string>());
+  }
   line.settingsProblem = std::move(file.problem);
   return line;
 }

@@ -32,6 +32,8 @@ struct WindowCommandLine {
   std::string error;                     // UsageError: what was wrong
   // Run: the options over the settings file; why the settings file was ignored, if it was.
   ConnectionSettings settings;
+  // The program run on each finished recording part: the settings file's, split into its words.
+  std::vector<std::string> onPartDone;
   std::string settingsProblem;
 };
 

@@ -4,6 +4,7 @@
 // usage error need no display.
 
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,7 +52,8 @@ int main(int argc, char* argv[]) {
 
   // The state is created empty now and released when the window has closed; nothing is saved.
   quillane::MainWindow window;
-  quillane::WindowSession session(window, line.settings);
+  quillane::WindowSession session(window, line.settings, &std::chrono::steady_clock::now,
+                                  line.onPartDone);
   if (!line.settingsProblem.empty()) session.ShowSettingsProblem(line.settingsProblem);
   window.show();
   return application.exec();

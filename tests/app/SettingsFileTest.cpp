@@ -88,6 +88,29 @@ TEST_F(SettingsFileTest, WhatAFileNames) {
   }
 }
 
+TEST_F(SettingsFileTest, TheProgramRunOnEachPartIsACommandOrTheFileIsIgnored) {
+  struct Case {
+    std::string name, content;
+    std::optional<std::string> onPartDone;
+    std::string problem;  // after the path
+  };
+  const std::vector<Case> cases = {
+      {"a command", "{\"onPartDone\": \"upload --to 'nas 2'\"}", "upload --to 'nas 2'", ""},
+      {"an empty one: none", "{\"onPartDone\": \"\"}", std::nullopt, ""},
+      {"an open quote", "{\"onPartDone\": \"upload 'nas\"}", std::nullopt,
+       " names an \"onPartDone\" that is no command"},
+      {"a list", "{\"onPartDone\": [\"upload\"]}", std::nullopt,
+       " names an \"onPartDone\" that is no command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(c.content);
+    const SettingsFileRead read = ReadSettingsFile(path);
+    EXPECT_EQ(read.problem, c.problem.empty() ? "" : path + c.problem);
+    EXPECT_EQ(read.settings.onPartDone, c.onPartDone);
+  }
+}
+
 TEST_F(SettingsFileTest, AFileThatCannotBeUsedIsIgnoredWholeAndLeftAsItIs) {
   struct Case {
     std::string name, content, problem;

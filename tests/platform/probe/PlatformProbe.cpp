@@ -3,6 +3,7 @@
 //   platform_probe args FILE ARG...   writes the arguments after FILE into FILE, each ended by a
 //                                     zero byte (all arguments, as ProgramArguments gives them)
 //   platform_probe exit N             ends with status N
+//   platform_probe complain TEXT N S  writes TEXT N times on stderr and ends with status S
 //   platform_probe print              writes a Chinese text to stdout in pieces that split its
 //                                     characters, and whether stderr is a terminal
 //   platform_probe wait-stop          catches stop requests, says "ready", waits for one (20 s
@@ -17,6 +18,11 @@
 #include "platform/Environment.h"
 #include "platform/FileOpen.h"
 #include "platform/StopRequests.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace platform = quillane::platform;
 
@@ -33,8 +39,11 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (command == "exit" && args.size() == 2) return std::stoi(args[1]);
-  // "complain TEXT TIMES STATUS [...]": TEXT written TIMES times on stderr, then the status.
+  // Arguments past the status are left alone (a part hook adds the part's path).
   if (command == "complain" && args.size() >= 4) {
+#ifdef _WIN32
+    _setmode(_fileno(stderr), _O_BINARY);  // the bytes as given, no CR added
+#endif
     for (int i = std::stoi(args[2]); i > 0; --i)
       std::fwrite(args[1].data(), 1, args[1].size(), stderr);
     return std::stoi(args[3]);
