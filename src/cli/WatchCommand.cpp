@@ -54,8 +54,8 @@ int ChangeWatchList(const CliCommand& command, std::ostream& out, std::ostream& 
       break;
   }
   if (!list.writable) return Refuse(err, "the watch list is left unchanged");
-  if (const std::string failed = WriteWatchList(*path, rooms); !failed.empty()) {
-    return Refuse(err, failed);
+  if (const std::optional<std::string> failed = WriteWatchList(*path, rooms)) {
+    return Refuse(err, *failed);
   }
   return kExitDone;
 }

@@ -135,34 +135,22 @@ RecordingResult Recorder::Run(const StopSource& stop, const EventSink& onEvent,
       if (onEvent) onEvent(StreamLost{reason});
     }
     retry_.Lost(Clock::now());
-    const bool waitFirst = !healthy;
-    std::optional<RecordingEnd> end;
-    if (!FindStreamAgain(reason, waitFirst, end)) return Finish(*end, reason);
+    if (std::optional<Ending> ending = FindStreamAgain(std::move(reason), !healthy)) {
+      return Finish(ending->end, std::move(ending->reason));
+    }
   }
 }
 
-bool Recorder::FindStreamAgain(std::string& reason, bool waitFirst,
-                               std::optional<RecordingEnd>& end) {
+std::optional<Recorder::Ending> Recorder::FindStreamAgain(std::string reason, bool waitFirst) {
   for (;; waitFirst = true) {
     if (waitFirst) {
-      if (retry_.GiveUp(Clock::now())) {
-        end = RecordingEnd::GaveUp;
-        return false;
-      }
+      if (retry_.GiveUp(Clock::now())) return Ending{RecordingEnd::GaveUp, reason};
       const std::chrono::milliseconds wait = retry_.NextWait(Clock::now());
       if (*onEvent_) (*onEvent_)(RetryWaiting{reason, wait});
-      if (!stop_->SleepFor(wait)) {
-        end = RecordingEnd::Stopped;
-        reason.clear();
-        return false;
-      }
+      if (!stop_->SleepFor(wait)) return Ending{RecordingEnd::Stopped, {}};
     }
     const RoomResult room = source_.lookUp();
-    if (StopRequested()) {
-      end = RecordingEnd::Stopped;
-      reason.clear();
-      return false;
-    }
+    if (StopRequested()) return Ending{RecordingEnd::Stopped, {}};
     lastFailure_.reset();
     if (room.failure) {
       reason = "the room page: " + room.failure->reason;
@@ -170,9 +158,7 @@ bool Recorder::FindStreamAgain(std::string& reason, bool waitFirst,
       continue;
     }
     if (room.outcome != BroadcastOutcome::Streams) {
-      end = RecordingEnd::RoomOffline;
-      reason = "the room went offline";
-      return false;
+      return Ending{RecordingEnd::RoomOffline, "the room went offline"};
     }
     if (room.rows.empty()) {
       reason = RoomUnreadable(room).value_or("the room lists no streams");
@@ -183,7 +169,7 @@ bool Recorder::FindStreamAgain(std::string& reason, bool waitFirst,
         *ChooseQuality(room.rows, GbkToUtf8(source_.quality), MissingQuality::TakeFirst).row;
     source_.address = row.address;
     source_.quality = row.quality;
-    return true;
+    return std::nullopt;
   }
 }
 

@@ -63,7 +63,14 @@ class Recorder {
                       const ProgressSink& onProgress);
 
  private:
-  bool FindStreamAgain(std::string& reason, bool waitFirst, std::optional<RecordingEnd>& end);
+  // Why a recording ends instead of going on.
+  struct Ending {
+    RecordingEnd end = RecordingEnd::Stopped;
+    std::string reason;
+  };
+  // Looks the room up (waiting first, and between failed attempts) until it gives a stream
+  // address again; how the recording ends instead, when it must. `reason`: why it was lost.
+  std::optional<Ending> FindStreamAgain(std::string reason, bool waitFirst);
   bool OnTag(const JoinedTag& tag);
   bool StopRequested() const { return stop_->Stopped(); }
   RecordingProgress Progress() const;

@@ -47,8 +47,7 @@ void WatchController::SaveChange(
     problem_ = saved.problem;
     return;
   }
-  problem_ = WriteWatchList(*listPath_, change(std::move(saved.rooms)));
-  if (problem_.empty()) problem_ = saved.problem;
+  problem_ = WriteWatchList(*listPath_, change(std::move(saved.rooms))).value_or(saved.problem);
 }
 
 void WatchController::StopWatching(WatchedRoomView& room) {

@@ -108,8 +108,8 @@ WatchListFile ReadWatchList(const std::filesystem::path& path) {
   return list;
 }
 
-std::string WriteWatchList(const std::filesystem::path& path,
-                           const std::vector<WatchEntry>& rooms) {
+std::optional<std::string> WriteWatchList(const std::filesystem::path& path,
+                                          const std::vector<WatchEntry>& rooms) {
   std::string json = "{\"rooms\": [";
   for (std::size_t i = 0; i < rooms.size(); ++i) {
     json += i == 0 ? "\n  " : ",\n  ";
@@ -142,7 +142,7 @@ std::string WriteWatchList(const std::filesystem::path& path,
     std::filesystem::remove(fresh, ignored);
     return "cannot rename " + platform::QuotedPath(fresh) + ": " + replaced->reason;
   }
-  return {};
+  return std::nullopt;
 }
 
 std::vector<WatchEntry> WithRoom(std::vector<WatchEntry> rooms, const WatchEntry& entry) {

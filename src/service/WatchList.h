@@ -37,8 +37,9 @@ std::optional<std::filesystem::path> WatchListPath();
 WatchListFile ReadWatchList(const std::filesystem::path& path);
 
 // Writes the list to PATH.new.<process number>, forces it to the disk and renames it over PATH
-// (making the folder where needed). The reason when it failed; empty when it worked.
-std::string WriteWatchList(const std::filesystem::path& path, const std::vector<WatchEntry>& rooms);
+// (making the folder where needed). Why it failed, for a person; nullopt when it worked.
+std::optional<std::string> WriteWatchList(const std::filesystem::path& path,
+                                          const std::vector<WatchEntry>& rooms);
 
 // The list with the room added (its quality replaced when it is there already) or removed.
 std::vector<WatchEntry> WithRoom(std::vector<WatchEntry> rooms, const WatchEntry& entry);

@@ -193,7 +193,7 @@ TEST_F(WatchListWindowTest, AStreamerRowIsAddedFromItsMenu) {
 // what the console wrote.
 TEST_F(WatchListWindowTest, ChangesFromTheConsoleMeanwhileAreKept) {
   QWidget* list = OpenList();
-  ASSERT_EQ(WriteWatchList(listPath_, {{"wlf", "hd"}, {"wlh", ""}}), "");
+  ASSERT_EQ(WriteWatchList(listPath_, {{"wlf", "hd"}, {"wlh", ""}}), std::nullopt);
   Add(list, "wlg");
   Add(list, "wlh");
   const std::vector<WatchEntry> afterAdds = {{"wlf", "hd"}, {"wlh", ""}, {"wlg", ""}};
@@ -230,7 +230,7 @@ TEST_F(WatchListWindowTest, TheSavedListIsWatchedWhenTheWindowOpens) {
   session_.reset();
   window_.reset();
   site().ScriptRoom("wle", demo::RoomScript{});
-  ASSERT_EQ(WriteWatchList(listPath_, {{"wle", ""}}), "");
+  ASSERT_EQ(WriteWatchList(listPath_, {{"wle", ""}}), std::nullopt);
   window_ = std::make_unique<MainWindow>();
   session_ = std::make_unique<WindowSession>(*window_, Settings());
   session_->SetCloseQuestion([] { return true; });

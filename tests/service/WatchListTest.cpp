@@ -32,7 +32,7 @@ class WatchListTest : public ::testing::Test {
 
 TEST_F(WatchListTest, WrittenWholeAndReadBack) {
   const std::vector<WatchEntry> rooms = {{"100100", "超清"}, {"lpl", ""}, {"a\"b\\c", "x\ty"}};
-  ASSERT_EQ(WriteWatchList(path_, rooms), "") << "the folder is made";
+  ASSERT_EQ(WriteWatchList(path_, rooms), std::nullopt) << "the folder is made";
   for (const fs::directory_entry& entry : fs::directory_iterator(path_.parent_path()))
     EXPECT_EQ(entry.path(), path_) << "nothing but the list is left in its folder";
   const WatchListFile read = ReadWatchList(path_);
@@ -87,7 +87,7 @@ TEST_F(WatchListTest, AListThatCannotBeReadIsLeftAloneAndNotToBeWritten) {
 }
 
 TEST_F(WatchListTest, AWriteThatNeverGotToItsRenameLeavesTheOldList) {
-  ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}}), "");
+  ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}}), std::nullopt);
   // What a crash in the middle of the next write leaves: half a new file beside the list.
   const fs::path leftover = path_.string() + ".new.1";
   std::ofstream(leftover, std::ios::binary) << "{\"rooms\": [{\"room\": \"2";
@@ -95,7 +95,7 @@ TEST_F(WatchListTest, AWriteThatNeverGotToItsRenameLeavesTheOldList) {
   EXPECT_EQ(read.problem, "");
   ASSERT_EQ(read.rooms.size(), 1u);
   EXPECT_EQ(read.rooms[0].room, "100100");
-  ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}, {"200200", ""}}), "");
+  ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}, {"200200", ""}}), std::nullopt);
   EXPECT_EQ(ReadWatchList(path_).rooms.size(), 2u);
 }
 
@@ -110,19 +110,19 @@ TEST_F(WatchListTest, TwoProcessesSavingAtOnceNeverMixTheirLists) {
   };
   const std::vector<WatchEntry> mine = listOf("1"), theirs = listOf("2");
   constexpr int kSaves = 60;
-  ASSERT_EQ(WriteWatchList(path_, mine), "");
+  ASSERT_EQ(WriteWatchList(path_, mine), std::nullopt);
 
   const pid_t other = fork();
   ASSERT_NE(other, -1);
   if (other == 0) {
     int failed = 0;
     for (int i = 0; i < kSaves; ++i)
-      failed += WriteWatchList(path_, theirs).empty() ? 0 : 1;
+      failed += WriteWatchList(path_, theirs) ? 1 : 0;
     _exit(failed == 0 ? 0 : 1);
   }
   int broken = 0;
   for (int i = 0; i < kSaves; ++i) {
-    EXPECT_EQ(WriteWatchList(path_, mine), "");
+    EXPECT_EQ(WriteWatchList(path_, mine), std::nullopt);
     const WatchListFile read = ReadWatchList(path_);
     if (!read.problem.empty() || (read.rooms != mine && read.rooms != theirs)) ++broken;
   }
