@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/KeptTail.h"
 #include "platform/ProcessRun.h"
 
 extern char** environ;
@@ -16,17 +17,14 @@ namespace {
 // Reads the pipe to its end (the program and all it started have closed it), keeping the last
 // kKeptErrors bytes.
 std::string ReadToEnd(int fd) {
-  std::string kept;
+  KeptTail kept;
   char piece[4096];
   for (;;) {
     const ssize_t got = read(fd, piece, sizeof piece);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    kept.append(piece, static_cast<std::size_t>(got));
-    if (kept.size() > 2 * kKeptErrors) kept.erase(0, kept.size() - kKeptErrors);
+    if (got <= 0) return kept.Take();
+    kept.Add({piece, static_cast<std::size_t>(got)});
   }
-  if (kept.size() > kKeptErrors) kept.erase(0, kept.size() - kKeptErrors);
-  return kept;
 }
 
 }  // namespace

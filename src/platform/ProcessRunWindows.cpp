@@ -1,3 +1,4 @@
+#include "platform/KeptTail.h"
 #include "platform/ProcessRun.h"
 #include "platform/WideText.h"
 #include "platform/WindowsCommandLine.h"
@@ -16,15 +17,12 @@ bool IsBatchFile(const std::string& program) {
 
 // Reads the pipe to its end, keeping the last kKeptErrors bytes.
 std::string ReadToEnd(HANDLE pipe) {
-  std::string kept;
+  KeptTail kept;
   char piece[4096];
   DWORD got = 0;
-  while (ReadFile(pipe, piece, sizeof piece, &got, nullptr) && got > 0) {
-    kept.append(piece, got);
-    if (kept.size() > 2 * kKeptErrors) kept.erase(0, kept.size() - kKeptErrors);
-  }
-  if (kept.size() > kKeptErrors) kept.erase(0, kept.size() - kKeptErrors);
-  return kept;
+  while (ReadFile(pipe, piece, sizeof piece, &got, nullptr) && got > 0)
+    kept.Add({piece, got});
+  return kept.Take();
 }
 
 }  // namespace
