@@ -9,10 +9,6 @@
 
 namespace quillane::platform {
 
-bool SyncToDisk(std::FILE* file) {
-  return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-}
-
 FileResult SyncFolder(std::string_view utf8Folder) {
   const std::string folder = utf8Folder.empty() ? std::string(".") : std::string(utf8Folder);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

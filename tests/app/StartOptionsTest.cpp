@@ -10,7 +10,7 @@
 
 #include "app/SiteOrigin.h"
 #include "app/StartOptions.h"
-#include "platform/FileOpen.h"
+#include "platform/OwnedFile.h"
 #include "platform/Utf8Path.h"
 
 namespace quillane {
@@ -62,7 +62,9 @@ TEST_F(StartOptionsTest, ACaFileWithAChineseNameIsRead) {
   const std::string folder = testing::TempDir() + "证书 目录";
   const std::string pem = folder + "/根证书.pem";
   std::filesystem::create_directories(platform::PathFromUtf8(folder));
-  ASSERT_TRUE(platform::OpenFile(pem, "wb"));
+  platform::OwnedFile file;
+  ASSERT_EQ(file.Open(pem, platform::OwnedFile::Mode::Replace), std::nullopt);
+  ASSERT_EQ(file.Close(), std::nullopt);
   const StartOptions options = ParseStartOptions({"--ca-file", pem});
   EXPECT_EQ(options.error, "");
   EXPECT_EQ(options.caFile, pem);

@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "TempFolder.h"
-#include "platform/FileOpen.h"
 #include "platform/FileReplace.h"
 #include "platform/FileSync.h"
 #include "platform/OwnedFile.h"
@@ -18,16 +16,17 @@ namespace {
 class Files : public test::TempFolderTest {
  protected:
   void Write(const std::string& utf8Path, const std::string& bytes) {
-    const File file = OpenFile(utf8Path, "wb");
-    ASSERT_TRUE(file) << utf8Path;
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
+    OwnedFile file;
+    ASSERT_EQ(file.Open(utf8Path, OwnedFile::Mode::Replace), std::nullopt) << utf8Path;
+    ASSERT_EQ(file.Write(bytes), std::nullopt);
+    ASSERT_EQ(file.Close(), std::nullopt);
   }
   std::string Read(const std::string& utf8Path) {
-    const File file = OpenFile(utf8Path, "rb");
-    if (!file) return "(cannot open)";
+    OwnedFile file;
     std::string bytes;
-    for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get()))
-      bytes += static_cast<char>(c);
+    if (file.Open(utf8Path, OwnedFile::Mode::Read) || file.ReadAt(0, 1 << 20, bytes)) {
+      return "(cannot open)";
+    }
     return bytes;
   }
 };
@@ -43,25 +42,29 @@ TEST_F(Files, AChineseNameIsTheNameOnDisk) {
 }
 
 TEST_F(Files, OpeningInAMissingFolderFails) {
-  EXPECT_FALSE(OpenFile(At("没有/x.flv"), "wb"));
-  EXPECT_FALSE(OpenFile(At("missing.flv"), "rb"));
+  OwnedFile file;
+  EXPECT_TRUE(file.Open(At("没有/x.flv"), OwnedFile::Mode::Replace));
+  EXPECT_TRUE(file.Open(At("missing.flv"), OwnedFile::Mode::Read));
 }
 
 TEST_F(Files, ANewFileIsMadeOnlyWhereNoneIsThere) {
   for (const std::string name : {"show.flv.part", "直播.flv.part"}) {
     SCOPED_TRACE(name);
     {
-      const File made = CreateNewFile(At(name));
-      ASSERT_TRUE(made);
-      ASSERT_EQ(std::fwrite("first", 1, 5, made.get()), 5u);
+      OwnedFile made;
+      ASSERT_EQ(made.Open(At(name), OwnedFile::Mode::CreateNew), std::nullopt);
+      ASSERT_EQ(made.Write("first"), std::nullopt);
     }
-    errno = 0;
-    EXPECT_FALSE(CreateNewFile(At(name)));
-    EXPECT_EQ(errno, EEXIST);
+    OwnedFile again;
+    const FileResult taken = again.Open(At(name), OwnedFile::Mode::CreateNew);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->problem, FileProblem::NameTaken);
     EXPECT_EQ(Read(At(name)), "first") << "the file there is left as it was";
   }
-  EXPECT_FALSE(CreateNewFile(At("没有/x.flv")));
-  EXPECT_NE(errno, EEXIST) << "a missing folder is no name taken";
+  OwnedFile nowhere;
+  const FileResult missing = nowhere.Open(At("没有/x.flv"), OwnedFile::Mode::CreateNew);
+  ASSERT_TRUE(missing);
+  EXPECT_NE(missing->problem, FileProblem::NameTaken) << "a missing folder is no name taken";
 }
 
 TEST_F(Files, ReplacingPutsTheNewFileInTheOldOnesPlace) {

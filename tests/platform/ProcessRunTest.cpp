@@ -8,7 +8,7 @@
 
 #include "ProbeRun.h"
 #include "TempFolder.h"
-#include "platform/FileOpen.h"
+#include "platform/OwnedFile.h"
 #include "platform/ProcessRun.h"
 
 namespace quillane::platform {
@@ -19,11 +19,12 @@ using test::ProbeProgram;
 class ProcessRun : public test::TempFolderTest {};
 
 std::vector<std::string> ReadZeroEnded(const std::string& utf8Path) {
-  const File file = OpenFile(utf8Path, "rb");
+  OwnedFile file;
+  std::string bytes;
   std::vector<std::string> words;
-  if (!file) return words;
+  if (file.Open(utf8Path, OwnedFile::Mode::Read) || file.ReadAt(0, 1 << 20, bytes)) return words;
   std::string word;
-  for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
+  for (const char c : bytes) {
     if (c == 0) {
       words.push_back(word);
       word.clear();

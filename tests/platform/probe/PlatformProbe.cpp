@@ -16,7 +16,7 @@
 
 #include "platform/Console.h"
 #include "platform/Environment.h"
-#include "platform/FileOpen.h"
+#include "platform/OwnedFile.h"
 #include "platform/StopRequests.h"
 
 #ifdef _WIN32
@@ -32,11 +32,12 @@ int main(int argc, char* argv[]) {
   std::ostream& out = platform::ConsoleOut();
   const std::string& command = args[0];
   if (command == "args" && args.size() >= 2) {
-    const platform::File file = platform::OpenFile(args[1], "wb");
-    if (!file) return 3;
-    for (std::size_t i = 2; i < args.size(); ++i)
-      std::fwrite(args[i].c_str(), 1, args[i].size() + 1, file.get());
-    return 0;
+    platform::OwnedFile file;
+    if (file.Open(args[1], platform::OwnedFile::Mode::Replace)) return 3;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+      if (file.Write(std::string_view(args[i].c_str(), args[i].size() + 1))) return 3;
+    }
+    return file.Close() ? 3 : 0;
   }
   if (command == "exit" && args.size() == 2) return std::stoi(args[1]);
   // Arguments past the status are left alone (a part hook adds the part's path).
