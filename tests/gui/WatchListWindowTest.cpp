@@ -241,5 +241,26 @@ TEST_F(WatchListWindowTest, TheSavedListIsWatchedWhenTheWindowOpens) {
     fs::remove_all(room.file.parent_path());
 }
 
+// A saved room whose quality the room does not have records the first, and 状态 says so in the
+// same words as the console.
+TEST_F(WatchListWindowTest, ARoomWithoutItsQualityRecordsTheFirstAndSaysSo) {
+  session_.reset();
+  window_.reset();
+  site().ScriptRoom("wli", demo::RoomScript{});
+  ASSERT_EQ(WriteWatchList(listPath_, {{"wli", "蓝光"}}), std::nullopt);
+  window_ = std::make_unique<MainWindow>();
+  session_ = std::make_unique<WindowSession>(*window_, Settings());
+  session_->SetCloseQuestion([] { return true; });
+  QWidget* list = OpenList();
+  const QString said = U("录制中（画质 蓝光 不存在，录制 ");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(list, "wli", 2).startsWith(said); }, 20'000))
+      << Cell(list, "wli", 2).toStdString();
+  EXPECT_TRUE(Cell(list, "wli", 2).endsWith(U("）")));
+  EXPECT_EQ(Cell(list, "wli", 1), U("蓝光")) << "the quality asked for stays listed";
+  session_->Watcher().StopAll();
+  for (const WatchedRoomView& room : session_->Watcher().Rooms())
+    fs::remove_all(room.file.parent_path());
+}
+
 }  // namespace
 }  // namespace quillane::test
