@@ -33,30 +33,24 @@ std::chrono::milliseconds Interval(const CliCommand& command) {
 int ChangeWatchList(const CliCommand& command, std::ostream& out, std::ostream& err) {
   const std::optional<std::filesystem::path> path = WatchListPath();
   if (!path) return Refuse(err, "no configuration folder (neither XDG_CONFIG_HOME nor HOME)");
-  WatchListFile list = ReadWatchList(*path);
+  if (command.watchList == WatchListChange::List) {
+    const WatchListFile list = ReadWatchList(*path);
+    if (!list.problem.empty()) ConsoleLine(err) << list.problem << '\n';
+    for (const WatchEntry& entry : list.rooms)
+      out << entry.room << (entry.quality.empty() ? "" : "\t" + entry.quality) << '\n';
+    return kExitDone;
+  }
+  bool notListed = false;
+  const WatchListFile list = UpdateWatchList(*path, [&](std::vector<WatchEntry> rooms) {
+    if (command.watchList == WatchListChange::Add) {
+      return WithRoom(std::move(rooms), {command.listRoom, command.quality.value_or("")});
+    }
+    notListed = WithoutRoom(rooms, command.listRoom).size() == rooms.size();
+    return WithoutRoom(std::move(rooms), command.listRoom);
+  });
   if (!list.problem.empty()) ConsoleLine(err) << list.problem << '\n';
-  std::vector<WatchEntry> rooms = list.rooms;
-  switch (command.watchList) {
-    case WatchListChange::List:
-      for (const WatchEntry& entry : rooms)
-        out << entry.room << (entry.quality.empty() ? "" : "\t" + entry.quality) << '\n';
-      return kExitDone;
-    case WatchListChange::Add:
-      rooms = WithRoom(std::move(rooms), {command.listRoom, command.quality.value_or("")});
-      break;
-    case WatchListChange::Remove:
-      if (WithoutRoom(rooms, command.listRoom).size() == rooms.size()) {
-        return Refuse(err, "\"" + command.listRoom + "\" is not in the watch list");
-      }
-      rooms = WithoutRoom(std::move(rooms), command.listRoom);
-      break;
-    case WatchListChange::None:
-      break;
-  }
   if (!list.writable) return Refuse(err, "the watch list is left unchanged");
-  if (const std::optional<std::string> failed = WriteWatchList(*path, rooms)) {
-    return Refuse(err, *failed);
-  }
+  if (notListed) return Refuse(err, "\"" + command.listRoom + "\" is not in the watch list");
   return kExitDone;
 }
 

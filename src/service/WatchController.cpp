@@ -35,19 +35,13 @@ WatchedRoomView* WatchController::Find(const std::string& room) {
   return found != rooms_.end() ? &*found : nullptr;
 }
 
-// The saved list changes by one room at a time, read afresh just before: a room the console added
-// or removed meanwhile stays as the console left it. A saved list that could not be read (or
+// The saved list changes by one room at a time under its lock, read afresh: a room the console
+// added or removed meanwhile stays as the console left it. A saved list that could not be read (or
 // kept aside) is not written over: the rooms are watched for this session only, and the problem
 // stays said.
-void WatchController::SaveChange(
-    const std::function<std::vector<WatchEntry>(std::vector<WatchEntry>)>& change) {
+void WatchController::SaveChange(const RoomsChange& change) {
   if (!listPath_ || !listWritable_) return;
-  WatchListFile saved = ReadWatchList(*listPath_);
-  if (!saved.writable) {
-    problem_ = saved.problem;
-    return;
-  }
-  problem_ = WriteWatchList(*listPath_, change(std::move(saved.rooms))).value_or(saved.problem);
+  problem_ = UpdateWatchList(*listPath_, change).problem;
 }
 
 void WatchController::StopWatching(WatchedRoomView& room) {

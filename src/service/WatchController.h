@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "service/RecordingService.h"
+#include "service/WatchList.h"
 #include "service/WatchPlan.h"
 
 namespace quillane {
@@ -61,7 +62,7 @@ class WatchController {
  private:
   WatchedRoomView* Find(const std::string& room);
   void StopWatching(WatchedRoomView& room);
-  void SaveChange(const std::function<std::vector<WatchEntry>(std::vector<WatchEntry>)>& change);
+  void SaveChange(const RoomsChange& change);
 
   RecordingService& service_;
   const WatchPlan plan_;

@@ -5,10 +5,11 @@
 
 #include "platform/ConfigFolder.h"
 #include "platform/Environment.h"
+#include "platform/FileLock.h"
 #include "platform/FileReplace.h"
 #include "platform/OwnedFile.h"
 #include "platform/Utf8Path.h"
-#include "script/JsonDocument.h"
+#include "script/JsonLiteralParser.h"
 #include "text/CodePage.h"
 #include "text/TextOps.h"
 
@@ -16,7 +17,7 @@ namespace quillane {
 namespace {
 
 // The list is a few rooms; a file far larger than any list is no list.
-constexpr std::uintmax_t kLargestFile = 1024 * 1024;
+constexpr std::size_t kLargestFile = 1024 * 1024;
 
 // A JSON string of UTF-8 text.
 std::string JsonText(const std::string& text) {
@@ -37,35 +38,110 @@ std::string JsonText(const std::string& text) {
   return json + "\"";
 }
 
-std::optional<std::vector<WatchEntry>> Parse(const std::string& utf8) {
-  JsonDocument document;
-  if (!document.Parse(Utf8ToGbk(utf8))) return std::nullopt;
-  const int count = document.Count("rooms");
-  if (count < 0) return std::nullopt;
+// The member's string (UTF-8), nullopt when it is absent; `wrong` when it is there and no string.
+std::optional<std::string> StringMember(const json::Object& object, std::u16string_view name,
+                                        bool& wrong) {
+  const json::Value* value = object.Find(name);
+  if (value == nullptr || value->IsUndefined()) return std::nullopt;
+  if (!value->IsString()) {
+    wrong = true;
+    return std::nullopt;
+  }
+  return WideToCodePage(value->AsString(), kCodePageUtf8);
+}
+
+// {"rooms": [{"room": "100100", "quality": "超清"}, ...]}, UTF-8 with or without a byte-order
+// mark; nullopt when it is anything else.
+std::optional<std::vector<WatchEntry>> Parse(std::string_view utf8) {
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  const json::LiteralResult parsed = json::ParseLiteral(Utf8ToWide(utf8));
+  if (parsed.outcome != json::LiteralResult::Outcome::Parsed || !parsed.value.IsObject()) {
+    return std::nullopt;
+  }
+  const json::Value* list = parsed.value.AsObject().Find(u"rooms");
+  if (list == nullptr || !list->IsArray()) return std::nullopt;
   std::vector<WatchEntry> rooms;
-  for (int i = 0; i < count; ++i) {
-    const Text prefix = "rooms[" + text::IntegerToText(i) + "].";
-    WatchEntry entry;
-    entry.room = GbkToUtf8(document.GetText(prefix + "room"));
-    entry.quality = GbkToUtf8(document.GetText(prefix + "quality"));
-    if (entry.room.empty()) return std::nullopt;
-    rooms.push_back(std::move(entry));
+  for (const json::Value& element : list->AsArray().elements) {
+    if (!element.IsObject()) return std::nullopt;
+    bool wrong = false;
+    std::optional<std::string> room = StringMember(element.AsObject(), u"room", wrong);
+    std::optional<std::string> quality = StringMember(element.AsObject(), u"quality", wrong);
+    if (wrong || !room || room->empty()) return std::nullopt;
+    rooms.push_back({std::move(*room), quality.value_or("")});
   }
   return rooms;
 }
 
-// PATH.bad, or the first of PATH.bad.2, PATH.bad.3, ... that is not taken: an earlier list kept
-// aside is never replaced.
-std::filesystem::path AsideName(const std::filesystem::path& path) {
-  std::filesystem::path aside = path;
-  aside += ".bad";
-  std::error_code ignored;
-  for (int n = 2; std::filesystem::exists(aside, ignored) && n < 1000; ++n) {
-    aside = path;
-    aside += ".bad." + std::to_string(n);
-  }
-  return aside;
+// The lock every change of the list takes: a file of its own beside the list.
+std::string LockName(const std::filesystem::path& path) {
+  return platform::PathToUtf8(path) + ".lock";
 }
+
+// The rooms in the file at `path` as they are now, read through one handle: a list replaced
+// meanwhile is read whole, the old one or the new. `text` gets the bytes when they are no list.
+struct ReadOutcome {
+  std::optional<std::vector<WatchEntry>> rooms;  // nullopt: missing (empty) or unreadable
+  bool missing = false;
+  std::optional<std::string> unreadable;  // why it cannot be read
+};
+
+ReadOutcome ReadRooms(const std::filesystem::path& path) {
+  ReadOutcome read;
+  // One byte past the largest list tells a file too large to be one.
+  std::string text;
+  platform::OwnedFile file;
+  platform::FileResult failed =
+      file.Open(platform::PathToUtf8(path), platform::OwnedFile::Mode::Read);
+  if (failed && failed->problem == platform::FileProblem::Missing) {
+    read.missing = true;
+    read.rooms.emplace();
+    return read;
+  }
+  if (!failed) failed = file.ReadAt(0, kLargestFile + 1, text);
+  if (failed) {
+    read.unreadable = failed->reason;
+    return read;
+  }
+  if (text.size() <= kLargestFile) read.rooms = Parse(text);
+  return read;
+}
+
+// Moves the list that is no list aside, under a name nothing has: PATH.bad, PATH.bad.2, ...
+std::string MoveAside(const std::filesystem::path& path, WatchListFile& list) {
+  std::string problem = "the watch list " + platform::QuotedPath(path) + " is not a list of rooms";
+  for (int n = 1;; ++n) {
+    std::filesystem::path aside = path;
+    aside += n == 1 ? std::string(".bad") : ".bad." + std::to_string(n);
+    const platform::FileResult moved =
+        platform::RenameWithoutReplacing(platform::PathToUtf8(path), platform::PathToUtf8(aside));
+    if (!moved)
+      return problem + "; it was kept as " + platform::QuotedPath(aside) + " and a new list begins";
+    if (moved->problem != platform::FileProblem::NameTaken) {
+      list.writable = false;
+      return problem + " and could not be moved aside: " + moved->reason;
+    }
+  }
+}
+
+// Reads the list; the caller holds the lock, so one that is no list may be moved aside.
+WatchListFile ReadLocked(const std::filesystem::path& path) {
+  WatchListFile list;
+  const ReadOutcome read = ReadRooms(path);
+  if (read.unreadable) {
+    list.problem = "the watch list " + platform::QuotedPath(path) +
+                   " cannot be read: " + *read.unreadable + "; it is left as it is";
+    list.writable = false;
+  } else if (read.rooms) {
+    list.rooms = *read.rooms;
+  } else {
+    list.problem = MoveAside(path, list);
+  }
+  return list;
+}
+
+// Writes the list; the caller holds the lock.
+std::optional<std::string> WriteLocked(const std::filesystem::path& path,
+                                       const std::vector<WatchEntry>& rooms);
 
 }  // namespace
 
@@ -76,40 +152,74 @@ std::optional<std::filesystem::path> WatchListPath() {
 }
 
 WatchListFile ReadWatchList(const std::filesystem::path& path) {
-  WatchListFile list;
-  // One byte past the largest list tells a file too large to be one.
-  std::string text;
-  platform::OwnedFile file;
-  platform::FileResult failed =
-      file.Open(platform::PathToUtf8(path), platform::OwnedFile::Mode::Read);
-  if (failed && failed->problem == platform::FileProblem::Missing) return list;
-  if (!failed) failed = file.ReadAt(0, kLargestFile + 1, text);
-  if (failed) {
+  // A list that reads is read without the lock: it is replaced whole, never written in place.
+  const ReadOutcome read = ReadRooms(path);
+  if (read.rooms) {
+    WatchListFile list;
+    list.rooms = *read.rooms;
+    return list;
+  }
+  // One that does not is looked at again under the lock before anything is moved aside: a writer
+  // may have replaced it meanwhile.
+  platform::FileLock lock;
+  if (const platform::FileResult locked =
+          lock.Take(LockName(path), platform::FileLock::Wait::UntilFree)) {
+    WatchListFile list;
     list.problem = "the watch list " + platform::QuotedPath(path) +
-                   " cannot be read: " + failed->reason + "; it is left as it is";
+                   " cannot be locked: " + locked->reason + "; it is left as it is";
     list.writable = false;
     return list;
   }
-  file.Close();
-  if (text.size() <= kLargestFile) {
-    if (std::optional<std::vector<WatchEntry>> rooms = Parse(text)) {
-      list.rooms = std::move(*rooms);
-      return list;
-    }
+  return ReadLocked(path);
+}
+
+WatchListFile UpdateWatchList(const std::filesystem::path& path, const RoomsChange& change) {
+  std::error_code ignored;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+  platform::FileLock lock;
+  if (const platform::FileResult locked =
+          lock.Take(LockName(path), platform::FileLock::Wait::UntilFree)) {
+    WatchListFile list;
+    list.problem = "the watch list " + platform::QuotedPath(path) +
+                   " cannot be locked: " + locked->reason + "; it is left as it is";
+    list.writable = false;
+    return list;
   }
-  const std::filesystem::path aside = AsideName(path);
-  const platform::FileResult moved =
-      platform::RenameOver(platform::PathToUtf8(path), platform::PathToUtf8(aside));
-  list.problem = "the watch list " + platform::QuotedPath(path) + " is not a list of rooms";
-  list.problem += !moved
-                      ? "; it was kept as " + platform::QuotedPath(aside) + " and a new list begins"
-                      : " and could not be moved aside: " + moved->reason;
-  list.writable = !moved;
+  WatchListFile list = ReadLocked(path);
+  if (!list.writable) return list;
+  list.rooms = change(std::move(list.rooms));
+  if (std::optional<std::string> failed = WriteLocked(path, list.rooms)) {
+    list.problem = std::move(*failed);
+    list.writable = false;
+  }
   return list;
 }
 
 std::optional<std::string> WriteWatchList(const std::filesystem::path& path,
                                           const std::vector<WatchEntry>& rooms) {
+  const WatchListFile written =
+      UpdateWatchList(path, [&](std::vector<WatchEntry>) { return rooms; });
+  if (written.writable) return std::nullopt;
+  return written.problem;
+}
+
+namespace {
+
+// What a save that was cut short (the process killed mid-write) left: PATH.new.PID files. Only
+// a writer holding the lock writes them, so under the lock any that are there are stale.
+void RemoveStaleCopies(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::string prefix = platform::PathToUtf8(path.filename()) + ".new.";
+  for (const auto& entry : std::filesystem::directory_iterator(
+           path.parent_path().empty() ? "." : path.parent_path(), error)) {
+    const std::string name = platform::PathToUtf8(entry.path().filename());
+    if (name.compare(0, prefix.size(), prefix) == 0) std::filesystem::remove(entry.path(), error);
+  }
+}
+
+std::optional<std::string> WriteLocked(const std::filesystem::path& path,
+                                       const std::vector<WatchEntry>& rooms) {
+  RemoveStaleCopies(path);
   std::string json = "{\"rooms\": [";
   for (std::size_t i = 0; i < rooms.size(); ++i) {
     json += i == 0 ? "\n  " : ",\n  ";
@@ -120,7 +230,6 @@ std::optional<std::string> WriteWatchList(const std::filesystem::path& path,
   json += rooms.empty() ? "]}\n" : "\n]}\n";
 
   std::error_code ignored;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
   // A name of this process's own: the window and the console saving at the same moment must
   // not write into one file, which then replaces the list with both lists' bytes mixed.
   std::filesystem::path fresh = path;
@@ -144,6 +253,8 @@ std::optional<std::string> WriteWatchList(const std::filesystem::path& path,
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::vector<WatchEntry> WithRoom(std::vector<WatchEntry> rooms, const WatchEntry& entry) {
   const auto same = std::find_if(rooms.begin(), rooms.end(),

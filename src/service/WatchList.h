@@ -1,13 +1,17 @@
 #pragma once
 
 // The rooms a user watches, kept between runs in watch.json in the user's configuration folder
-// ({"rooms": [{"room": "100100", "quality": "超清"}, {"room": "lpl"}]}, UTF-8). Both front ends
-// read and write the same file. It is written whole to a file beside it and renamed over it, so
-// a crash never leaves half a list; a file that does not parse is moved aside to watch.json.bad
-// (watch.json.bad.2, ... when that is taken), never overwritten, and one that cannot be read is
-// left as it is and not written over.
+// ({"rooms": [{"room": "100100", "quality": "超清"}, {"room": "lpl"}]}, UTF-8 as it is, a
+// byte-order mark accepted and none written). Both front ends, in any number of processes, read
+// and change the same file: every change takes the list's lock (watch.json.lock beside it),
+// reads the list afresh, changes it and writes it whole to a file beside it that is renamed over
+// it, so that no change is lost and a crash never leaves half a list (nor, after the next change,
+// the half-written copy). A reader reads through one handle and needs no lock. A file that does
+// not parse is moved aside under the lock to watch.json.bad (watch.json.bad.2, ... when that is
+// taken), never overwritten; one that cannot be read is left as it is and not written over.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +40,16 @@ std::optional<std::filesystem::path> WatchListPath();
 // that cannot be read stays where it is, the problem says why, and the list is not writable.
 WatchListFile ReadWatchList(const std::filesystem::path& path);
 
-// Writes the list to PATH.new.<process number>, forces it to the disk and renames it over PATH
-// (making the folder where needed). Why it failed, for a person; nullopt when it worked.
+// A change of the list: the rooms as they are now in, the rooms to keep out.
+using RoomsChange = std::function<std::vector<WatchEntry>(std::vector<WatchEntry>)>;
+
+// Changes the list under its lock: reads it as ReadWatchList does, hands its rooms to `change`
+// and writes what comes back (making the folder where needed). The rooms written; when the list
+// could not be read or written, the problem and not writable (nothing was changed).
+WatchListFile UpdateWatchList(const std::filesystem::path& path, const RoomsChange& change);
+
+// Replaces the list with `rooms`, as UpdateWatchList does. Why it failed, for a person; nullopt
+// when it worked.
 std::optional<std::string> WriteWatchList(const std::filesystem::path& path,
                                           const std::vector<WatchEntry>& rooms);
 

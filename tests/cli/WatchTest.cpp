@@ -19,6 +19,7 @@
 #include "cli/WatchCommand.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
+#include "support/ProgramRun.h"
 #include "support/TestFiles.h"
 
 extern char** environ;
@@ -106,6 +107,25 @@ TEST_F(Watch, AListThatCannotBeReadIsNotWrittenOver) {
   EXPECT_NE(added.err.find("cannot be read"), std::string::npos) << added.err;
   EXPECT_NE(added.err.find("the watch list is left unchanged"), std::string::npos) << added.err;
   EXPECT_TRUE(fs::is_directory(ListFile()));
+}
+
+// Two consoles changing the saved list at once, a hundred rooms each: every room is kept.
+TEST_F(Watch, TwoProgramsAddingAtOnceLoseNoRoom) {
+  auto adds = [](char prefix, int& failed) {
+    for (int i = 0; i < 100; ++i) {
+      const support::ProgramRun run = support::RunFromPath(
+          {QUILLANE_CLI_PROGRAM, "watch", "--add", prefix + std::to_string(i)}, true);
+      failed += run.exitStatus == 0 ? 0 : 1;
+    }
+  };
+  int failedA = 0, failedB = 0;
+  std::thread a(adds, 'a', std::ref(failedA));
+  std::thread b(adds, 'b', std::ref(failedB));
+  a.join();
+  b.join();
+  EXPECT_EQ(failedA + failedB, 0);
+  const CliRun listed = Cli({"watch", "--list"});
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 200) << listed.out;
 }
 
 TEST_F(Watch, OptionsThatDoNotFitAreUsageErrors) {

@@ -33,8 +33,10 @@ class WatchListTest : public ::testing::Test {
 TEST_F(WatchListTest, WrittenWholeAndReadBack) {
   const std::vector<WatchEntry> rooms = {{"100100", "超清"}, {"lpl", ""}, {"a\"b\\c", "x\ty"}};
   ASSERT_EQ(WriteWatchList(path_, rooms), std::nullopt) << "the folder is made";
-  for (const fs::directory_entry& entry : fs::directory_iterator(path_.parent_path()))
-    EXPECT_EQ(entry.path(), path_) << "nothing but the list is left in its folder";
+  for (const fs::directory_entry& entry : fs::directory_iterator(path_.parent_path())) {
+    EXPECT_TRUE(entry.path() == path_ || entry.path() == path_.string() + ".lock")
+        << entry.path() << ": nothing but the list and its lock is left in its folder";
+  }
   const WatchListFile read = ReadWatchList(path_);
   EXPECT_EQ(read.problem, "");
   EXPECT_EQ(read.rooms, rooms);
@@ -97,6 +99,7 @@ TEST_F(WatchListTest, AWriteThatNeverGotToItsRenameLeavesTheOldList) {
   EXPECT_EQ(read.rooms[0].room, "100100");
   ASSERT_EQ(WriteWatchList(path_, {{"100100", ""}, {"200200", ""}}), std::nullopt);
   EXPECT_EQ(ReadWatchList(path_).rooms.size(), 2u);
+  EXPECT_FALSE(fs::exists(leftover)) << "the next write removes what the crash left";
 }
 
 // The window and the console may save at the same moment. Each must replace the list with its
