@@ -4,6 +4,7 @@
 // set it: where players are looked for, whether stderr is a terminal, how a stop request
 // (Ctrl+C) reaches it, and the limits its exchanges run under.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct CliContext {
   TransferLimits limits;  // the program's own; tests shorten them
   // The settings file (app/SettingsFile.h) to read before a lookup; nullopt: none.
   std::optional<std::string> settingsFile;
+  // watch: a room's looks this far apart whatever --interval says, below the floor a user may ask
+  // for (tests); nullopt: --interval's.
+  std::optional<std::chrono::milliseconds> watchInterval;
 };
 
 // PATH, the terminal check, the settings file and the stop requests of this process.

@@ -1,12 +1,9 @@
 #include "cli/WatchCommand.h"
 
-#include <charconv>
-
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
 #include "cli/WatchBoard.h"
 #include "http/StopSource.h"
-#include "platform/Environment.h"
 #include "platform/Utf8Path.h"
 #include "service/EventQueue.h"
 #include "service/WatchList.h"
@@ -16,15 +13,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kRedrawEvery{500};
 
-// The interval between a room's lookups: the test-only setting, else --interval, else 60 s.
-std::chrono::milliseconds Interval(const CliCommand& command) {
-  if (const auto value = platform::EnvironmentValue(kWatchIntervalForTests)) {
-    long long ms = 0;
-    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), ms);
-    if (error == std::errc() && end == value->data() + value->size() && ms > 0) {
-      return std::chrono::milliseconds(ms);
-    }
-  }
+// The interval between a room's lookups: the context's (tests), else --interval, else 60 s.
+std::chrono::milliseconds Interval(const CliCommand& command, const CliContext& context) {
+  if (context.watchInterval) return *context.watchInterval;
   return command.interval.value_or(std::chrono::seconds(60));
 }
 
@@ -72,7 +63,7 @@ int RunWatch(const CliCommand& command, const ServiceSettings& settings, const C
 
   WatchPlan plan;
   if (!command.output.empty()) plan.nameTemplate = command.output;
-  plan.interval = Interval(command);
+  plan.interval = Interval(command, context);
   plan.segmentTime = command.segmentTime;
   plan.segmentSize = command.segmentSize;
   plan.recording.retry = !command.noRetry;

@@ -11,10 +11,6 @@
 
 namespace quillane {
 
-// The test-only environment setting that shortens the interval between a room's lookups below
-// what --interval takes (milliseconds), so that tests see rooms go live and offline in seconds.
-inline constexpr const char* kWatchIntervalForTests = "QUILLANE_WATCH_INTERVAL_MS";
-
 // Exit 0 once every recording has been finished after a stop request; 2 for nothing to watch.
 int RunWatch(const CliCommand& command, const ServiceSettings& settings, const CliContext& context,
              std::ostream& err);

@@ -4,6 +4,8 @@
 // English line for a person. The engines decide the kind from the limit or step that ended the
 // exchange, not from libcurl's code alone.
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,9 @@ std::string_view FailureKindName(FailureKind kind);
 struct FetchFailure {
   FailureKind kind = FailureKind::Other;
   std::string reason;  // one line, with libcurl's own error text where it has one
+  // HttpStatus 429 or 503 with a Retry-After of seconds: how long the server asks to be left
+  // alone.
+  std::optional<std::chrono::seconds> retryAfter{};
 
   bool operator==(const FetchFailure&) const = default;
 };

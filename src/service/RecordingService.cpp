@@ -5,13 +5,6 @@
 #include "text/CodePage.h"
 
 namespace quillane {
-namespace {
-
-// The first lookups of rooms watched together go this far apart.
-constexpr std::chrono::milliseconds kFirstLookupsApart{200};
-
-}  // namespace
-
 RecordingService::Subscription::Subscription(Subscription&& other) noexcept
     : hub_(std::move(other.hub_)), number_(other.number_) {
   other.number_ = 0;
@@ -33,7 +26,7 @@ RecordingService::Subscription::~Subscription() {
 }
 
 RecordingService::RecordingService(ServiceSettings settings)
-    : factory_(std::move(settings.connection)) {
+    : factory_(std::move(settings.connection)), pacer_(settings.looksPerSecond) {
   if (!settings.onPartDone.empty()) {
     hook_ =
         std::make_unique<PartHook>(std::move(settings.onPartDone), std::move(settings.pathVariable),
@@ -94,17 +87,14 @@ JobStart RecordingService::Record(RecordRequest request) {
 }
 
 JobId RecordingService::Watch(const WatchEntry& entry, const WatchPlan& plan) {
-  std::chrono::milliseconds firstDelay{0};
   {
     const std::lock_guard lock(mutex_);
     for (const auto& [id, job] : jobs_) {
-      if (!job->watch || job->ended) continue;
-      if (job->room == entry.room) return 0;
-      firstDelay += kFirstLookupsApart;
+      if (job->watch && !job->ended && job->room == entry.room) return 0;
     }
   }
-  return Start(entry.room, true, [this, entry, plan, firstDelay](Job& job, const EmitEvent& emit) {
-    WatchedRoom(factory_, plan, entry, emit).Run(job.stop, firstDelay);
+  return Start(entry.room, true, [this, entry, plan](Job& job, const EmitEvent& emit) {
+    WatchedRoom(factory_, pacer_, plan, entry, emit).Run(job.stop);
   });
 }
 

@@ -19,6 +19,7 @@
 #include "http/StopSource.h"
 #include "service/EventHub.h"
 #include "service/JobFactory.h"
+#include "service/LookPacer.h"
 #include "service/PartHook.h"
 #include "service/RecordingRun.h"
 #include "service/WatchPlan.h"
@@ -30,6 +31,8 @@ struct ServiceSettings {
   // The program run on every finished part: its words (PartHook::Words); empty: none.
   std::vector<std::string> onPartDone;
   std::string pathVariable;  // where that program is looked for (PATH's value)
+  // The watched rooms' looks at the site, all together, at most this many a second.
+  double looksPerSecond = 2.0;
 };
 
 // A recording asked for by hand.
@@ -75,8 +78,8 @@ class RecordingService {
 
   // Starts recording; it ends at the recorder's end or a stop, with RecordingEnded.
   JobStart Record(RecordRequest request);
-  // Starts watching the room (its first lookup a moment after the other watches' first); it
-  // says Stopped when it has ended. 0 when the room is watched already.
+  // Starts watching the room (its looks take their turns with every other watch's); it says
+  // Stopped when it has ended. 0 when the room is watched already.
   JobId Watch(const WatchEntry& entry, const WatchPlan& plan);
 
   // Asks the job to end (a recording is finished cleanly) and returns at once.
@@ -104,6 +107,7 @@ class RecordingService {
   void ReapEnded();
 
   const JobFactory factory_;
+  LookPacer pacer_;
   const std::shared_ptr<EventHub> hub_ = std::make_shared<EventHub>();
   std::unique_ptr<PartHook> hook_;
   std::mutex mutex_;

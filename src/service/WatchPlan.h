@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "record/Recorder.h"
 
@@ -21,6 +22,15 @@ struct WatchEntry {
 struct WatchPlan {
   std::string nameTemplate = "{room}/{room}-{date}-{time}.flv";
   std::chrono::milliseconds interval{60'000};
+  // After a broadcast ends (the room read offline, or its recording ended): the room is looked
+  // at again this long after the end, each in turn, before the interval takes over again, so
+  // that a streamer's short drop costs seconds.
+  std::vector<std::chrono::milliseconds> comebackLooks{
+      std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(20),
+      std::chrono::seconds(30)};
+  // A look that fails waits twice as long as the one before (from twice the interval), up to
+  // this; a server's Retry-After longer than that is waited for in full.
+  std::chrono::milliseconds longestBackoff{10 * 60'000};
   std::optional<std::chrono::milliseconds> segmentTime;
   std::optional<std::uint64_t> segmentSize;
   RecordingOptions recording;  // its duration is not used: a broadcast is kept whole

@@ -39,40 +39,80 @@ bool SameState(const StateChanged& a, const StateChanged& b) {
 
 }  // namespace
 
-WatchedRoom::WatchedRoom(const JobFactory& factory, WatchPlan plan, WatchEntry entry,
-                         EmitEvent emit)
-    : factory_(factory), plan_(std::move(plan)), entry_(std::move(entry)), emit_(std::move(emit)) {}
+WatchedRoom::WatchedRoom(const JobFactory& factory, LookPacer& pacer, WatchPlan plan,
+                         WatchEntry entry, EmitEvent emit)
+    : factory_(factory),
+      pacer_(pacer),
+      plan_(std::move(plan)),
+      entry_(std::move(entry)),
+      emit_(std::move(emit)) {}
 
-void WatchedRoom::Run(const StopSource& stop, std::chrono::milliseconds firstDelay) {
+void WatchedRoom::Run(const StopSource& stop) {
   const StopScope scope(stop);
   Report(State(JobState::Waiting));
-  for (std::chrono::milliseconds wait = firstDelay; stop.SleepFor(wait);
-       wait = Jittered(plan_.interval)) {
-    const RoomResult room = factory_.LookUp(Utf8ToGbk(entry_.room));
+  for (std::chrono::milliseconds wait{0}; stop.SleepFor(wait) && pacer_.WaitTurn(stop);) {
+    const Found found = LookAndRecord(stop);
     if (stop.Stopped()) break;
-    if (room.failure) {
-      emit_(LookFailed{room.failure->reason});
-      Report(State(JobState::ReadFailed, room.failure->reason));
-      continue;
-    }
-    if (room.outcome != BroadcastOutcome::Streams) {
-      OfflineNow();
-      Report(State(JobState::Waiting));
-      continue;
-    }
-    if (const std::optional<std::string> unreadable = RoomUnreadable(room)) {
-      emit_(LookFailed{*unreadable});
-      Report(State(JobState::ReadFailed, *unreadable));
-      continue;
-    }
-    if (room.rows.empty()) {
-      OfflineNow();
-      Report(State(JobState::Waiting));
-      continue;
-    }
-    Record(room, stop);
+    wait = NextWait(found);
   }
   Report(State(JobState::Stopped));
+}
+
+WatchedRoom::Found WatchedRoom::LookAndRecord(const StopSource& stop) {
+  const RoomResult room = factory_.LookUp(Utf8ToGbk(entry_.room));
+  if (stop.Stopped()) return Found::Offline;
+  if (room.failure) {
+    retryAfter_ = room.failure->retryAfter.value_or(std::chrono::seconds(0));
+    emit_(LookFailed{room.failure->reason});
+    Report(State(JobState::ReadFailed, room.failure->reason));
+    return Found::Failed;
+  }
+  retryAfter_ = std::chrono::seconds(0);
+  if (room.outcome != BroadcastOutcome::Streams) {
+    const bool wasLive = live_;
+    OfflineNow();
+    Report(State(JobState::Waiting));
+    return wasLive ? Found::BroadcastEnded : Found::Offline;
+  }
+  if (const std::optional<std::string> unreadable = RoomUnreadable(room)) {
+    emit_(LookFailed{*unreadable});
+    Report(State(JobState::ReadFailed, *unreadable));
+    return Found::Failed;
+  }
+  if (room.rows.empty()) {
+    const bool wasLive = live_;
+    OfflineNow();
+    Report(State(JobState::Waiting));
+    return wasLive ? Found::BroadcastEnded : Found::Offline;
+  }
+  Record(room, stop);
+  return Found::BroadcastEnded;
+}
+
+// The interval, jittered; after a broadcast's end the comeback looks first; after a failed look
+// the backoff, or the server's Retry-After when that is longer.
+std::chrono::milliseconds WatchedRoom::NextWait(Found found) {
+  using std::chrono::milliseconds;
+  if (found == Found::Failed) {
+    ++failedLooks_;
+    milliseconds backoff = plan_.interval;
+    for (int i = 0; i < failedLooks_ && backoff < plan_.longestBackoff; ++i)
+      backoff *= 2;
+    backoff = std::min(backoff, std::max(plan_.longestBackoff, plan_.interval));
+    return std::max<milliseconds>(backoff, retryAfter_);
+  }
+  failedLooks_ = 0;
+  if (found == Found::BroadcastEnded) {
+    comebackLook_ = 0;
+    sinceEnd_ = milliseconds(0);
+  }
+  if (comebackLook_ < plan_.comebackLooks.size()) {
+    const milliseconds at = plan_.comebackLooks[comebackLook_++];
+    const milliseconds wait = std::max(milliseconds(0), at - sinceEnd_);
+    sinceEnd_ = at;
+    return wait;
+  }
+  return Jittered(plan_.interval);
 }
 
 // Records the live room until its recording ends, then reports it waiting again.

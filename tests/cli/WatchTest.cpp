@@ -1,17 +1,15 @@
 // watch: the saved list changed and shown, what the command line refuses, and the real program
 // watching three rooms of the demo site (live, going live, going offline) until SIGTERM.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -21,8 +19,6 @@
 #include "support/Prober.h"
 #include "support/ProgramRun.h"
 #include "support/TestFiles.h"
-
-extern char** environ;
 
 namespace quillane {
 namespace {
@@ -154,35 +150,44 @@ TEST_F(Watch, OptionsThatDoNotFitAreUsageErrors) {
   EXPECT_TRUE(site().Requests().empty());
 }
 
-// Starts the real program's watch with `args` after "watch", its stderr into `errFile`, the
-// interval shortened through the test-only setting.
-pid_t SpawnWatch(const std::vector<std::string>& watchArgs, const fs::path& errFile,
-                 demo::DemoSite& site) {
-  std::vector<std::string> args = {QUILLANE_CLI_PROGRAM, "--site",      site.Origin(),
-                                   "--ca-file",          site.CaFile(), "watch"};
-  args.insert(args.end(), watchArgs.begin(), watchArgs.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable)
-    environment.emplace_back(*variable);
-  environment.push_back(std::string(kWatchIntervalForTests) + "=500");
-  std::vector<char*> envp;
-  for (std::string& variable : environment)
-    envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
-  return spawned == 0 ? child : -1;
-}
+// A watch run by the program's own code on a thread of the test, its stderr written to `errFile`
+// as it goes, a room's looks 500 ms apart; Stop() ends it as a stop request (Ctrl+C) does.
+class RunningWatch {
+ public:
+  RunningWatch(std::vector<std::string> watchArgs, const fs::path& errFile, demo::DemoSite& site) {
+    std::vector<std::string> args = {"--site", site.Origin(), "--ca-file", site.CaFile(), "watch"};
+    args.insert(args.end(), watchArgs.begin(), watchArgs.end());
+    CliContext context;
+    context.watchInterval = milliseconds(500);
+    context.whenStopRequested = [this](std::function<void()> stop) {
+      const std::lock_guard lock(mutex_);
+      stop_ = std::move(stop);
+    };
+    thread_ = std::thread([this, args, context, errFile] {
+      std::ofstream err(errFile, std::ios::binary);
+      std::ostringstream out;
+      status_ = RunCli(args, context, out, err);
+    });
+  }
+  ~RunningWatch() { Stop(); }
+
+  // Asks the watch to stop and waits for it; its exit status.
+  int Stop() {
+    if (!thread_.joinable()) return status_;
+    {
+      const std::lock_guard lock(mutex_);
+      if (stop_) stop_();
+    }
+    thread_.join();
+    return status_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::function<void()> stop_;
+  int status_ = -1;
+  std::thread thread_;
+};
 
 // Waits until stderr holds every one of `lines` (30 s at most), then `settle` more.
 std::string WaitForLines(const fs::path& errFile, const std::vector<std::string>& lines,
@@ -199,16 +204,8 @@ std::string WaitForLines(const fs::path& errFile, const std::vector<std::string>
   return support::ReadWholeFile(errFile);
 }
 
-// Ends the program as SIGTERM does; its exit status, -1 when it did not exit by itself.
-int Terminate(pid_t child) {
-  if (child <= 0 || kill(child, SIGTERM) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-// The real program on three rooms: one live, one that goes live, one that goes offline; the
-// interval shortened through the test-only setting. SIGTERM ends it: every recording finished.
+// A watch of three rooms: one live, one that goes live, one that goes offline. A stop request
+// ends it: every recording finished.
 TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
   demo::RoomScript later;
   later.liveAfter = seconds(3);
@@ -219,15 +216,14 @@ TEST_F(Watch, RecordsEachLiveStretchUntilStopped) {
   site().ScriptRoom("wlive", demo::RoomScript{});
 
   const fs::path errFile = dir_ / "stderr";
-  const pid_t child = SpawnWatch(
+  RunningWatch watch(
       {"wlive", "wlater", "wends", "-o", (dir_ / "{room}" / "{room}-{date}-{time}.flv").string()},
       errFile, site());
-  ASSERT_GT(child, 0);
 
   // Until the late room records and the ending room has ended, then a little more.
   WaitForLines(errFile, {"wlater recording", "wends ended (the room went offline); watching"},
                seconds(2));
-  EXPECT_EQ(Terminate(child), 0);
+  EXPECT_EQ(watch.Stop(), 0);
 
   const std::string err = support::ReadWholeFile(errFile);
   for (const char* line :
@@ -265,13 +261,12 @@ TEST_F(Watch, ARoomWithoutTheQualityRecordsItsFirstAndEachPartGoesToTheUsersProg
   fs::permissions(script, fs::perms::owner_all);
 
   const fs::path errFile = dir_ / "stderr";
-  const pid_t child = SpawnWatch(
+  RunningWatch watch(
       {"whook", "--quality", "nope", "--segment-time", "1", "--on-part-done",
        "'" + script.string() + "' 'to remote'", "-o", (folder / "{room} {part}.flv").string()},
       errFile, site());
-  ASSERT_GT(child, 0);
   WaitForLines(errFile, {"whook ended (the room went offline); watching"}, milliseconds(500));
-  EXPECT_EQ(Terminate(child), 0);
+  EXPECT_EQ(watch.Stop(), 0);
 
   const std::string err = support::ReadWholeFile(errFile);
   EXPECT_NE(err.find(" whook recording " + (folder / "whook 001.flv").string() +

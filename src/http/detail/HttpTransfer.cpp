@@ -176,6 +176,18 @@ Hop FirstHop(const TransferPlan& plan) {
   return hop;
 }
 
+// Retry-After as a number of seconds (its date form is not read); capped at a day.
+std::optional<std::chrono::seconds> RetryAfterSeconds(std::string_view headers) {
+  const std::optional<Text> value = HeaderOf(headers, "Retry-After");
+  if (!value || value->empty() || value->size() > 9) return std::nullopt;
+  long long seconds = 0;
+  for (const char c : *value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return std::chrono::seconds(std::min<long long>(seconds, 24 * 3600));
+}
+
 TransferOutcome Failed(FailureKind kind, std::string reason) {
   TransferOutcome outcome;
   outcome.failure = FetchFailure{kind, std::move(reason)};
@@ -184,9 +196,11 @@ TransferOutcome Failed(FailureKind kind, std::string reason) {
 
 // A whole response whose final status is outside 2xx still counts as completed; the failure
 // only says so.
-std::optional<FetchFailure> StatusFailure(long status) {
+std::optional<FetchFailure> StatusFailure(long status, std::string_view headers) {
   if (status >= 200 && status <= 299) return std::nullopt;
-  return FetchFailure{FailureKind::HttpStatus, "HTTP " + std::to_string(status)};
+  FetchFailure failure{FailureKind::HttpStatus, "HTTP " + std::to_string(status)};
+  if (status == 429 || status == 503) failure.retryAfter = RetryAfterSeconds(headers);
+  return failure;
 }
 
 // Runs the hop's request to its end on a multi handle of its own, so that the thread's cancel
@@ -278,7 +292,7 @@ TransferOutcome RunTransfer(const TransferPlan& plan) {
       outcome.completed = true;
       outcome.body = std::move(receiver.body);
       outcome.responseHeaders = std::move(receiver.headers);
-      outcome.failure = StatusFailure(status);
+      outcome.failure = StatusFailure(status, outcome.responseHeaders);
       return outcome;
     }
     // A loop, or a chain too long.
