@@ -208,9 +208,10 @@ TEST(HevcStream, AFrameIsPaddedWithAnH265FillerUnit) {
   };
   for (const Case c : {Case{6, 0}, Case{7, 7}, Case{1000, 1000}}) {
     SCOPED_TRACE(c.padding);
-    const std::string padded = demo::PaddedVideoTag(tag, 80, 4, c.padding);
-    const std::optional<demo::FlvFile> read =
-        demo::ReadFlv(std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13) + padded);
+    // The tags view the bytes: kept for as long as the tags are read.
+    const std::string bytes = std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13) +
+                              demo::PaddedVideoTag(tag, 80, 4, c.padding);
+    const std::optional<demo::FlvFile> read = demo::ReadFlv(bytes);
     ASSERT_TRUE(read.has_value());
     const std::string_view data = read->tags.at(0).data;
     ASSERT_EQ(data.size() - tag.data.size(), c.grown);

@@ -199,7 +199,9 @@ TEST_F(ScriptedRoomsTest, AnHevcRoomStreamsTheH265ClipOnEveryConnection) {
     SCOPED_TRACE(connection);
     auto stream = Open(StreamTarget("700116"));
     ASSERT_TRUE(stream->ReadChunkedData(kLeadBytes));
-    const std::vector<demo::FlvTag> tags = TagsOf(stream->Chunked().data);
+    // The tags view the bytes: kept for as long as the tags are read.
+    const std::string bytes = stream->Chunked().data;
+    const std::vector<demo::FlvTag> tags = TagsOf(bytes);
     const std::optional<demo::FlvTag> header = VideoSequenceHeader(tags);
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->data, VideoSequenceHeader(demo::HevcClip().LeadingTags())->data);

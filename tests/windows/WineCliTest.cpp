@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -264,17 +265,24 @@ class WineCliOwnStream : public WineCli {
             "\"vMultiStreamInfo\":[{\"sDisplayName\":\"q\"}]}};</script>");
   }
 
-  // The audio and video tags of an FLV file: their timestamps and data, in order.
+  // The audio and video tags of an FLV file: their timestamps and data, the frames in order after
+  // the decoder configurations (a file writes those in an order of its own).
   static std::vector<std::pair<std::uint32_t, std::string>> MediaTags(const std::string& bytes) {
-    std::vector<std::pair<std::uint32_t, std::string>> tags;
+    std::vector<std::pair<std::uint32_t, std::string>> configurations;
+    std::vector<std::pair<std::uint32_t, std::string>> frames;
     const auto file = demo::ReadFlv(bytes);
     EXPECT_TRUE(file.has_value()) << "a whole FLV file";
-    if (!file) return tags;
+    if (!file) return frames;
     for (const demo::FlvTag& tag : file->tags) {
-      if (tag.type == 8 || tag.type == 9)
-        tags.emplace_back(tag.timestamp, std::string(tag.bytes.substr(11)));
+      if (tag.type != 8 && tag.type != 9) continue;
+      std::pair<std::uint32_t, std::string> media(tag.timestamp, std::string(tag.bytes.substr(11)));
+      // AAC's and AVC's configuration: the packet type byte after the codec byte is 0.
+      const bool configuration = media.second.size() > 1 && media.second[1] == '\0';
+      (configuration ? configurations : frames).push_back(std::move(media));
     }
-    return tags;
+    std::sort(configurations.begin(), configurations.end());
+    configurations.insert(configurations.end(), frames.begin(), frames.end());
+    return configurations;
   }
 
   std::string served_;
