@@ -30,10 +30,14 @@ Text WindowStateText(JobState state) {
   switch (state) {
     case JobState::Waiting:
       return Cp936("等待开播");
+    case JobState::Connecting:
+      return Cp936("连接中");
     case JobState::Recording:
       return Cp936("录制中");
     case JobState::Reconnecting:
       return Cp936("重连中");
+    case JobState::Stopping:
+      return Cp936("正在停止");
     case JobState::Stopped:
       return Cp936("已停止");
     case JobState::ReadFailed:

@@ -12,7 +12,8 @@ namespace {
 // "录制中（画质 蓝光 不存在，录制 超清）" while it records on another quality.
 Text StateCell(const WatchedRoomView& room) {
   Text cell = WindowStateText(room.state);
-  if (room.state == JobState::Recording && !room.note.empty()) {
+  const bool live = room.state == JobState::Connecting || room.state == JobState::Recording;
+  if (live && !room.note.empty()) {
     cell += Cp936("（") + Utf8ToGbk(room.note) + Cp936("）");
   }
   return cell;

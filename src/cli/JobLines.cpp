@@ -27,10 +27,14 @@ const char* ConsoleStateName(JobState state) {
   switch (state) {
     case JobState::Waiting:
       return "watching";
+    case JobState::Connecting:
+      return "connecting";
     case JobState::Recording:
       return "recording";
     case JobState::Reconnecting:
       return "reconnecting";
+    case JobState::Stopping:
+      return "stopping";
     case JobState::Stopped:
       return "stopped";
     case JobState::ReadFailed:
@@ -49,6 +53,8 @@ std::string StateLine(const std::string& room, const StateChanged& change) {
       if (!change.reason.empty()) aside += (aside.empty() ? "" : "; ") + change.reason;
       return aside.empty() ? text : text + " (" + aside + ")";
     }
+    case JobState::Connecting:
+      return text + " " + file;
     case JobState::Reconnecting:
       return text + " (" + change.reason + ") " + file;
     case JobState::ReadFailed:
@@ -59,6 +65,7 @@ std::string StateLine(const std::string& room, const StateChanged& change) {
         return room + " ended (" + ConsoleEndText(*change.ended, change.reason) + "); watching";
       }
       return text;
+    case JobState::Stopping:
     case JobState::Stopped:
       break;
   }

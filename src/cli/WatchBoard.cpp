@@ -14,7 +14,7 @@ void WatchBoard::Apply(const JobEvent& event) {
   if (const auto* change = std::get_if<StateChanged>(&event.what)) {
     Row& row = rows_[event.room];
     row.state = change->state;
-    if (change->state == JobState::Recording) {
+    if (change->state == JobState::Connecting || change->state == JobState::Recording) {
       const std::string file = platform::PathToUtf8(change->file);
       if (file != row.file) row.progress = {};
       row.file = file;
@@ -61,7 +61,8 @@ void WatchBoard::DrawBlock() {
     const auto found = rows_.find(room);
     const Row row = found != rows_.end() ? found->second : Row{};
     std::string line = "  " + room + "  " + ConsoleStateName(row.state);
-    if (row.state == JobState::Recording || row.state == JobState::Reconnecting) {
+    if (row.state == JobState::Connecting || row.state == JobState::Recording ||
+        row.state == JobState::Reconnecting) {
       line += "  " + row.file + "  " + SizeFigure(row.progress.bytes) + "  " +
               StreamTimeFigure(row.progress.streamTime);
     }

@@ -4,15 +4,22 @@
 
 namespace quillane {
 
+// Whole numbers only, rounded half up: the C library's %f would write a decimal comma under a
+// locale that has one (the window's toolkit sets the locale from the environment).
 std::string SizeFigure(std::uint64_t bytes) {
   char text[32];
-  const double value = static_cast<double>(bytes);
-  if (value >= 1e9) {
-    std::snprintf(text, sizeof text, "%.2f GB", value / 1e9);
-  } else if (value >= 1e6) {
-    std::snprintf(text, sizeof text, "%.2f MB", value / 1e6);
+  const auto hundredths = [&](std::uint64_t unit) { return (bytes + unit / 200) / (unit / 100); };
+  if (bytes >= 1'000'000'000) {
+    const std::uint64_t n = hundredths(1'000'000'000);
+    std::snprintf(text, sizeof text, "%llu.%02llu GB", static_cast<unsigned long long>(n / 100),
+                  static_cast<unsigned long long>(n % 100));
+  } else if (bytes >= 1'000'000) {
+    const std::uint64_t n = hundredths(1'000'000);
+    std::snprintf(text, sizeof text, "%llu.%02llu MB", static_cast<unsigned long long>(n / 100),
+                  static_cast<unsigned long long>(n % 100));
   } else {
-    std::snprintf(text, sizeof text, "%.0f kB", value / 1e3);
+    std::snprintf(text, sizeof text, "%llu kB",
+                  static_cast<unsigned long long>((bytes + 500) / 1000));
   }
   return text;
 }

@@ -59,7 +59,10 @@ bool Recorder::OnTag(const JoinedTag& tag) {
     lostAt_.reset();
     if (*onEvent_) (*onEvent_)(resumed);
   }
-  ReportProgress(false);
+  // The first bytes in a file are told at once: until then the recording is only connecting.
+  const bool firstBytes = !bytesTold_ && output_.Bytes() > 0;
+  bytesTold_ = bytesTold_ || firstBytes;
+  ReportProgress(firstBytes);
   return true;
 }
 

@@ -89,6 +89,7 @@ class Recorder {
   bool durationReached_ = false;
   bool writeFailed_ = false;
   bool frameless_ = false;  // the connection was given up for bringing no frames
+  bool bytesTold_ = false;  // progress with bytes in the file has been reported
   RetryPolicy::Clock::time_point lastFrameAt_{};
   // The connection's first frame: when it came, and its file time.
   std::optional<RetryPolicy::Clock::time_point> firstFrameAt_;

@@ -20,8 +20,10 @@ using JobId = std::uint64_t;
 
 enum class JobState {
   Waiting,       // watched: the room is not live
+  Connecting,    // live: its recording has begun, no byte of the stream has come yet
   Recording,     // live, and being recorded
   Reconnecting,  // live, and its stream is being sought again
+  Stopping,      // told to stop: its recording is being finished
   Stopped,       // no longer watched
   ReadFailed,    // its page could not be read at the last lookup
 };
@@ -33,8 +35,8 @@ struct StateChanged {
   // after a recording that ended of something other than `ended` names: why.
   std::string reason;
   std::optional<RecordingEnd> ended;  // Waiting after a recording: how it ended
-  std::filesystem::path file;         // Recording and Reconnecting: the file being written
-  std::string note;                   // Recording: a substituted quality, in its one wording
+  std::filesystem::path file;  // Connecting, Recording and Reconnecting: the file being written
+  std::string note;            // Recording: a substituted quality, in its one wording
 };
 
 // A watched room reads live: its recording begins.

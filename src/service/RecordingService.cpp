@@ -90,7 +90,7 @@ JobId RecordingService::Watch(const WatchEntry& entry, const WatchPlan& plan) {
   {
     const std::lock_guard lock(mutex_);
     for (const auto& [id, job] : jobs_) {
-      if (job->watch && !job->ended && job->room == entry.room) return 0;
+      if (job->watch && !job->ended && !job->stopping && job->room == entry.room) return 0;
     }
   }
   return Start(entry.room, true, [this, entry, plan](Job& job, const EmitEvent& emit) {
@@ -101,7 +101,10 @@ JobId RecordingService::Watch(const WatchEntry& entry, const WatchPlan& plan) {
 void RecordingService::Stop(JobId job) {
   hub_->Silence(job);
   const std::lock_guard lock(mutex_);
-  if (const auto found = jobs_.find(job); found != jobs_.end()) found->second->stop.Stop();
+  if (const auto found = jobs_.find(job); found != jobs_.end()) {
+    found->second->stopping = true;
+    found->second->stop.Stop();
+  }
 }
 
 std::optional<RecordingResult> RecordingService::StopAndWait(JobId job) {

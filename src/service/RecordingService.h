@@ -82,7 +82,8 @@ class RecordingService {
   // Stopped when it has ended. 0 when the room is watched already.
   JobId Watch(const WatchEntry& entry, const WatchPlan& plan);
 
-  // Asks the job to end (a recording is finished cleanly) and returns at once.
+  // Asks the job to end (a recording is finished cleanly) and returns at once; its room may be
+  // watched again at once meanwhile.
   void Stop(JobId job);
   // Asks the job to end and waits until it has; the recording's result when it was one.
   std::optional<RecordingResult> StopAndWait(JobId job);
@@ -99,6 +100,7 @@ class RecordingService {
     StopSource stop;
     std::optional<RecordingResult> result;  // written by the thread, read after it is joined
     std::atomic<bool> ended{false};
+    std::atomic<bool> stopping{false};  // told to stop: another watch of its room may begin
     std::thread thread;
   };
 

@@ -45,9 +45,15 @@ void WatchController::SaveChange(const RoomsChange& change) {
 }
 
 void WatchController::StopWatching(WatchedRoomView& room) {
-  if (room.job != 0) service_.StopAndWait(room.job);
-  room.job = 0;
-  room.state = JobState::Stopped;
+  room.watchAgain = false;
+  if (room.job == 0 || room.state == JobState::Stopping) return;
+  service_.Stop(room.job);
+  room.state = JobState::Stopping;
+}
+
+void WatchController::WatchNow(WatchedRoomView& room) {
+  room.job = service_.Watch(room.entry, plan_);
+  room.state = JobState::Waiting;
 }
 
 // A room already listed keeps its quality (the window adds by number alone) and its recording;
@@ -67,9 +73,10 @@ void WatchController::Add(const WatchEntry& entry) {
       return saved;
     });
   }
-  if (room->job == 0) {
-    room->job = service_.Watch(room->entry, plan_);
-    room->state = JobState::Waiting;
+  if (room->state == JobState::Stopping) {
+    room->watchAgain = true;
+  } else if (room->job == 0) {
+    WatchNow(*room);
   }
 }
 
@@ -78,7 +85,10 @@ void WatchController::Stop(const std::string& room) {
 }
 
 void WatchController::Remove(const std::string& room) {
-  if (WatchedRoomView* view = Find(room)) StopWatching(*view);
+  if (WatchedRoomView* view = Find(room); view != nullptr && view->job != 0) {
+    StopWatching(*view);
+    leaving_.push_back(view->job);
+  }
   rooms_.erase(std::remove_if(rooms_.begin(), rooms_.end(),
                               [&](const WatchedRoomView& view) { return view.entry.room == room; }),
                rooms_.end());
@@ -92,11 +102,20 @@ bool WatchController::Recording() const {
 }
 
 void WatchController::StopAll() {
+  // The watches of rooms that left the list, still ending, included; told all at once, so that
+  // their recordings end together, then each waited for.
+  std::vector<JobId> jobs = std::move(leaving_);
+  leaving_.clear();
   for (WatchedRoomView& room : rooms_) {
-    if (room.job != 0) service_.Stop(room.job);
+    if (room.job != 0) jobs.push_back(room.job);
+    room.job = 0;
+    room.watchAgain = false;
+    room.state = JobState::Stopped;
   }
-  for (WatchedRoomView& room : rooms_)
-    StopWatching(room);
+  for (const JobId job : jobs)
+    service_.Stop(job);
+  for (const JobId job : jobs)
+    service_.StopAndWait(job);
 }
 
 bool WatchController::Apply(const JobEvent& event) {
@@ -104,13 +123,33 @@ bool WatchController::Apply(const JobEvent& event) {
   const auto found = std::find_if(rooms_.begin(), rooms_.end(), [&](const WatchedRoomView& view) {
     return view.job == event.job;
   });
-  if (found == rooms_.end()) return false;  // a job of another front end, or one stopped here
+  if (found == rooms_.end()) {
+    // A job of another front end, or the watch of a room that left the list: once that has
+    // said its last word it is forgotten.
+    if (const auto* change = std::get_if<StateChanged>(&event.what);
+        change != nullptr && change->state == JobState::Stopped) {
+      leaving_.erase(std::remove(leaving_.begin(), leaving_.end(), event.job), leaving_.end());
+    }
+    return false;
+  }
   WatchedRoomView& room = *found;
   if (const auto* change = std::get_if<StateChanged>(&event.what)) {
+    if (change->state == JobState::Stopped) {
+      // Its last word: the watch has ended.
+      room.job = 0;
+      room.state = JobState::Stopped;
+      if (room.watchAgain) {
+        room.watchAgain = false;
+        WatchNow(room);
+      }
+      return true;
+    }
+    if (room.state == JobState::Stopping) return false;
     room.state = change->state;
     room.detail = change->reason;
     room.note = change->note;
-    if (change->state == JobState::Recording && change->file != room.file) {
+    const bool live = change->state == JobState::Connecting || change->state == JobState::Recording;
+    if (live && change->file != room.file) {
       room.file = change->file;
       room.progress = {};
     }

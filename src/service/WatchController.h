@@ -25,7 +25,8 @@ struct WatchedRoomView {
   std::string note;            // while it records: a substituted quality, in its one wording
   std::filesystem::path file;  // the file of its recording, the last one after it ended
   RecordingProgress progress;  // of its recording
-  JobId job = 0;               // its watch; 0 while it is stopped
+  JobId job = 0;               // its watch (while Stopping, the one that ends); 0 when stopped
+  bool watchAgain = false;     // added again while Stopping: watched once that has ended
 };
 
 class WatchController {
@@ -47,13 +48,14 @@ class WatchController {
   // Adds the room to the list and watches it. A room already there keeps its quality and, while
   // it records, its recording; a stopped one is watched again.
   void Add(const WatchEntry& entry);
-  // Ends the room's recording cleanly and stops watching it; it stays listed, stopped.
+  // Asks the room's watch to end (its recording is finished cleanly) and returns at once: the
+  // room says Stopping until its watch has ended, then Stopped; it stays listed.
   void Stop(const std::string& room);
-  // Stop(), and the room leaves the list.
+  // Stop(), and the room leaves the list at once (its recording is finished in the background).
   void Remove(const std::string& room);
   // Whether a room records now (or seeks its stream again).
   bool Recording() const;
-  // Ends every recording cleanly and stops watching.
+  // Ends every recording cleanly and stops watching; returns when all have ended.
   void StopAll();
 
   // One of the service's events: true when it changed a room's view.
@@ -62,12 +64,14 @@ class WatchController {
  private:
   WatchedRoomView* Find(const std::string& room);
   void StopWatching(WatchedRoomView& room);
+  void WatchNow(WatchedRoomView& room);
   void SaveChange(const RoomsChange& change);
 
   RecordingService& service_;
   const WatchPlan plan_;
   const std::optional<std::filesystem::path> listPath_;
   std::vector<WatchedRoomView> rooms_;
+  std::vector<JobId> leaving_;  // the watches of rooms removed from the list, still ending
   std::string problem_;
   bool listWritable_ = true;  // false when the saved list is there but could not be used
 };

@@ -140,7 +140,12 @@ void WatchedRoom::Record(const RoomResult& room, const StopSource& stop) {
   const RecordingResult result =
       RunRecording(prepared, std::move(options), stop, [&](JobEventValue event) {
         if (const auto* started = std::get_if<RecordingStarted>(&event)) {
-          Report(State(JobState::Recording, {}, started->file, note));
+          Report(State(JobState::Connecting, {}, started->file, note));
+        } else if (const auto* progressed = std::get_if<Progressed>(&event)) {
+          // Recording from the first byte on.
+          if (reported_ && reported_->state == JobState::Connecting &&
+              progressed->progress.bytes > 0)
+            Report(State(JobState::Recording, {}, progressed->file, note));
         } else if (const auto* told = std::get_if<RecordingEvent>(&event)) {
           if (const auto* lost = std::get_if<StreamLost>(told)) {
             Report(State(JobState::Reconnecting, lost->reason, file.CurrentFile()));

@@ -146,7 +146,9 @@ TEST_F(WatchListWindowTest, StopAndRemove) {
       QTest::qWaitFor([&] { return session_->Watcher().Rooms()[0].progress.bytes > 0; }, 10'000));
   Select(list, "wlb");
   QTest::mouseClick(In<QPushButton>(list, "停止"), Qt::LeftButton);
-  EXPECT_EQ(Cell(list, "wlb", 2), U("已停止"));
+  // The window's thread waits for nothing: the row says so while the file is finished.
+  EXPECT_EQ(Cell(list, "wlb", 2), U("正在停止"));
+  ASSERT_TRUE(WaitForState(list, "wlb", "已停止"));
   QTest::qWait(300);  // reports that were under way do not bring it back
   EXPECT_EQ(Cell(list, "wlb", 2), U("已停止"));
   const fs::path file = session_->Watcher().Rooms()[0].file;

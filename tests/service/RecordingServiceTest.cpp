@@ -179,7 +179,13 @@ TEST_F(RecordingServiceTest, AWatchedRoomWithoutTheQualityRecordsTheFirstAndSays
   ServeOneBroadcast("plain", 2);
   Start();
   service_->Watch({"plain", "蓝光"}, Plan());
-  ASSERT_TRUE(RunUntil([&] { return !All<RecordingStarted>().empty(); }));
+  const auto recording = [&] {
+    for (const StateChanged& change : All<StateChanged>()) {
+      if (change.state == JobState::Recording) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(RunUntil(recording)) << "recording from its first bytes on";
   const WentLive live = All<WentLive>().at(0);
   ASSERT_TRUE(live.substitution.has_value());
   EXPECT_EQ(*live.substitution, "画质 蓝光 不存在，录制 " + GbkToUtf8(live.quality));

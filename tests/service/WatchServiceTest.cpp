@@ -86,6 +86,7 @@ class WatchServiceTest : public support::LocalSiteTest {
   void Start() {
     plan_.nameTemplate = (dir_ / "{room}" / "{room}-{part}.flv").string();
     plan_.interval = milliseconds(300);
+    plan_.comebackLooks = {milliseconds(300)};  // as soon as the interval, at these speeds
     service_ = std::make_unique<RecordingService>(ServiceSettings{Settings(), {}, {}});
     subscription_ = service_->Subscribe(
         [](std::function<void()> call) { call(); },
@@ -127,6 +128,18 @@ class WatchServiceTest : public support::LocalSiteTest {
                (detail.empty() || change.reason == detail);
     }
     return count;
+  }
+
+  // Waits until the room has recorded into `count` files; false after 20 seconds.
+  bool WaitForFiles(const std::string& room, std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, seconds(20), [&] {
+      std::set<fs::path> files;
+      for (const RoomChange& change : changes_) {
+        if (change.room == room && change.state == JobState::Recording) files.insert(change.file);
+      }
+      return files.size() >= count;
+    });
   }
 
   // Waits until the room's latest file has something in it.
@@ -176,7 +189,7 @@ TEST_F(WatchServiceTest, ARoomIsRecordedWhileLiveAndWatchedAgainAfter) {
   early.live = false;
   ASSERT_TRUE(WaitFor("early", JobState::Waiting, 0, "the room went offline"));
   early.live = true;
-  ASSERT_TRUE(WaitFor("early", JobState::Recording, 1)) << "recorded again when live again";
+  ASSERT_TRUE(WaitForFiles("early", 2)) << "recorded again, into a new file, when live again";
   ASSERT_TRUE(WaitForBytes("early"));
   ASSERT_TRUE(WaitForBytes("late"));
 
