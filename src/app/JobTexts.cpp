@@ -38,6 +38,8 @@ Text WindowStateText(JobState state) {
       return Cp936("重连中");
     case JobState::Stopping:
       return Cp936("正在停止");
+    case JobState::Elsewhere:
+      return Cp936("在别处录制");
     case JobState::Stopped:
       return Cp936("已停止");
     case JobState::ReadFailed:

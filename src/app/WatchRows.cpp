@@ -16,6 +16,10 @@ Text StateCell(const WatchedRoomView& room) {
   if (live && !room.note.empty()) {
     cell += Cp936("（") + Utf8ToGbk(room.note) + Cp936("）");
   }
+  // Which program records it: "在别处录制（process 4242）".
+  if (room.state == JobState::Elsewhere && !room.detail.empty()) {
+    cell += Cp936("（") + Utf8ToGbk(room.detail) + Cp936("）");
+  }
   return cell;
 }
 

@@ -35,6 +35,8 @@ const char* ConsoleStateName(JobState state) {
       return "reconnecting";
     case JobState::Stopping:
       return "stopping";
+    case JobState::Elsewhere:
+      return "recorded elsewhere";
     case JobState::Stopped:
       return "stopped";
     case JobState::ReadFailed:
@@ -59,6 +61,8 @@ std::string StateLine(const std::string& room, const StateChanged& change) {
       return text + " (" + change.reason + ") " + file;
     case JobState::ReadFailed:
       return text + ": " + change.reason;
+    case JobState::Elsewhere:
+      return text + " (" + change.reason + ")";
     case JobState::Waiting:
       // After a recording, why it ended.
       if (change.ended) {

@@ -14,8 +14,8 @@ namespace quillane {
 // own reason for the ends that are failures.
 std::string ConsoleEndText(RecordingEnd end, const std::string& reason);
 
-// "watching", "connecting", "recording", "reconnecting", "stopping", "stopped", "cannot read
-// the room page".
+// "watching", "connecting", "recording", "reconnecting", "recorded elsewhere", "stopping",
+// "stopped", "cannot read the room page".
 const char* ConsoleStateName(JobState state);
 
 // A room's change of state, without the time: "100100 recording 100100/100100-....flv".

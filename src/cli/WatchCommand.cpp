@@ -64,6 +64,10 @@ int RunWatch(const CliCommand& command, const ServiceSettings& settings, const C
   WatchPlan plan;
   if (!command.output.empty()) plan.nameTemplate = command.output;
   plan.interval = Interval(command, context);
+  // Beside the saved list, whoever else watches: the window, another console.
+  if (const std::optional<std::filesystem::path> list = WatchListPath()) {
+    plan.roomLocks = list->parent_path() / "recording";
+  }
   plan.segmentTime = command.segmentTime;
   plan.segmentSize = command.segmentSize;
   plan.recording.retry = !command.noRetry;

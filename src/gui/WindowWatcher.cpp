@@ -6,9 +6,14 @@
 namespace quillane {
 namespace {
 
-WatchPlan WindowPlan(const std::filesystem::path& folder) {
+constexpr std::chrono::milliseconds kFollowEvery{1000};
+
+WatchPlan WindowPlan(const std::filesystem::path& folder,
+                     const std::optional<std::filesystem::path>& listPath) {
   WatchPlan plan;
   plan.nameTemplate = platform::PathToUtf8(folder / "{room}" / "{room}-{date}-{time}.flv");
+  // Beside the saved list, as the console keeps them: one recording of a room on the machine.
+  if (listPath) plan.roomLocks = listPath->parent_path() / "recording";
   return plan;
 }
 
@@ -17,7 +22,7 @@ WatchPlan WindowPlan(const std::filesystem::path& folder) {
 WindowWatcher::WindowWatcher(RecordingService& service,
                              std::optional<std::filesystem::path> listPath,
                              const std::filesystem::path& folder)
-    : controller_(service, WindowPlan(folder), std::move(listPath)),
+    : controller_(service, WindowPlan(folder, listPath), listPath),
       subscription_(service.Subscribe(PostTo(&context_), [this](const JobEvent& event) {
         if (controller_.Apply(event)) Changed();
       })) {}
@@ -25,6 +30,10 @@ WindowWatcher::WindowWatcher(RecordingService& service,
 void WindowWatcher::Start() {
   controller_.Start();
   Changed();
+  QObject::connect(&follow_, &QTimer::timeout, &context_, [this] {
+    if (controller_.Follow()) Changed();
+  });
+  follow_.start(kFollowEvery);
 }
 
 void WindowWatcher::Add(const WatchEntry& entry) {
@@ -43,6 +52,7 @@ void WindowWatcher::Remove(const std::string& room) {
 }
 
 void WindowWatcher::StopAll() {
+  follow_.stop();
   controller_.StopAll();
 }
 

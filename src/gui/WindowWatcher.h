@@ -2,10 +2,11 @@
 
 // Watching from the window: the watch controller of the saved list, its rooms watched through
 // the service while the window is open, each recorded into the recordings folder while it is
-// live. The service's events come to the window's thread and are applied there; 录制列表 shows
-// them.
+// live; the list is read again every second, so that a room a console adds or removes shows. The
+// service's events come to the window's thread and are applied there; 录制列表 shows them.
 
 #include <QObject>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -43,6 +44,7 @@ class WindowWatcher {
   void Changed();
 
   QObject context_;  // where the service's events arrive
+  QTimer follow_;    // reads the saved list again, for what other programs changed
   WatchController controller_;
   std::function<void()> changed_;
   // Last: gone first, so that no event is posted while the rest goes.

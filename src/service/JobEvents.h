@@ -24,6 +24,7 @@ enum class JobState {
   Recording,     // live, and being recorded
   Reconnecting,  // live, and its stream is being sought again
   Stopping,      // told to stop: its recording is being finished
+  Elsewhere,     // live, and recorded by another program on this machine (the reason says which)
   Stopped,       // no longer watched
   ReadFailed,    // its page could not be read at the last lookup
 };

@@ -95,6 +95,37 @@ void WatchController::Remove(const std::string& room) {
   SaveChange([&](std::vector<WatchEntry> saved) { return WithoutRoom(std::move(saved), room); });
 }
 
+bool WatchController::Follow() {
+  if (!listPath_ || !listWritable_) return false;
+  const WatchListFile saved = ReadWatchList(*listPath_);
+  if (!saved.writable) return false;
+  bool changed = false;
+  for (const WatchEntry& entry : saved.rooms) {
+    if (Find(entry.room) != nullptr) continue;
+    WatchedRoomView view;
+    view.entry = entry;
+    WatchNow(view);
+    rooms_.push_back(std::move(view));
+    changed = true;
+  }
+  for (auto it = rooms_.begin(); it != rooms_.end();) {
+    const bool listed =
+        std::any_of(saved.rooms.begin(), saved.rooms.end(),
+                    [&](const WatchEntry& entry) { return entry.room == it->entry.room; });
+    if (listed) {
+      ++it;
+      continue;
+    }
+    if (it->job != 0) {
+      StopWatching(*it);
+      leaving_.push_back(it->job);
+    }
+    it = rooms_.erase(it);
+    changed = true;
+  }
+  return changed;
+}
+
 bool WatchController::Recording() const {
   return std::any_of(rooms_.begin(), rooms_.end(), [](const WatchedRoomView& room) {
     return room.state == JobState::Recording || room.state == JobState::Reconnecting;

@@ -58,6 +58,10 @@ class WatchController {
   // Ends every recording cleanly and stops watching; returns when all have ended.
   void StopAll();
 
+  // Reads the saved list again and follows it: a room another program added is watched, one it
+  // removed is stopped and leaves the view. True when a room came or went.
+  bool Follow();
+
   // One of the service's events: true when it changed a room's view.
   bool Apply(const JobEvent& event);
 

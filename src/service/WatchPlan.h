@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct WatchPlan {
   std::optional<std::chrono::milliseconds> segmentTime;
   std::optional<std::uint64_t> segmentSize;
   RecordingOptions recording;  // its duration is not used: a broadcast is kept whole
+  // Where the rooms' locks are kept (beside the saved list), so that a room is recorded by one
+  // program at a time on the machine; nullopt: no lock is taken.
+  std::optional<std::filesystem::path> roomLocks;
 };
 
 // The shortest interval between two lookups of a room that a user may ask for; the service

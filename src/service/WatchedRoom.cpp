@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/Environment.h"
+#include "platform/Utf8Path.h"
 #include "room/QualityChoice.h"
 #include "room/RoomReadText.h"
 #include "text/CodePage.h"
@@ -10,6 +12,19 @@ namespace quillane {
 namespace {
 
 constexpr double kIntervalJitter = 0.1;
+constexpr std::chrono::milliseconds kElsewhereAgain{10'000};
+
+// A name for the room's lock that any room name can have: its bytes in hexadecimal.
+std::string LockFileName(const std::string& room) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string name;
+  for (const char c : room) {
+    const auto byte = static_cast<unsigned char>(c);
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 0xF];
+  }
+  return name + ".lock";
+}
 
 double Random() {
   thread_local std::mt19937 engine{std::random_device{}()};
@@ -85,8 +100,7 @@ WatchedRoom::Found WatchedRoom::LookAndRecord(const StopSource& stop) {
     Report(State(JobState::Waiting));
     return wasLive ? Found::BroadcastEnded : Found::Offline;
   }
-  Record(room, stop);
-  return Found::BroadcastEnded;
+  return Record(room, stop) ? Found::BroadcastEnded : Found::Elsewhere;
 }
 
 // The interval, jittered; after a broadcast's end the comeback looks first; after a failed look
@@ -102,6 +116,8 @@ std::chrono::milliseconds WatchedRoom::NextWait(Found found) {
     return std::max<milliseconds>(backoff, retryAfter_);
   }
   failedLooks_ = 0;
+  // Another program records it: looked at again soon, to take over when that one ends.
+  if (found == Found::Elsewhere) return std::min(plan_.interval, kElsewhereAgain);
   if (found == Found::BroadcastEnded) {
     comebackLook_ = 0;
     sinceEnd_ = milliseconds(0);
@@ -115,8 +131,29 @@ std::chrono::milliseconds WatchedRoom::NextWait(Found found) {
   return Jittered(plan_.interval);
 }
 
+std::optional<platform::FileLock> WatchedRoom::LockRoom(std::string& holder) const {
+  if (!plan_.roomLocks) return platform::FileLock();
+  std::error_code ignored;
+  std::filesystem::create_directories(*plan_.roomLocks, ignored);
+  const std::string path = platform::PathToUtf8(*plan_.roomLocks / LockFileName(entry_.room));
+  platform::FileLock lock;
+  if (const platform::FileResult taken = lock.Take(path, platform::FileLock::Wait::No)) {
+    if (taken->problem != platform::FileProblem::InUse) return platform::FileLock();  // no lock
+    holder = platform::ReadLockNote(path);
+    return std::nullopt;
+  }
+  lock.SetNote("process " + std::to_string(platform::ProcessNumber()));
+  return lock;
+}
+
 // Records the live room until its recording ends, then reports it waiting again.
-void WatchedRoom::Record(const RoomResult& room, const StopSource& stop) {
+bool WatchedRoom::Record(const RoomResult& room, const StopSource& stop) {
+  std::string holder;
+  const std::optional<platform::FileLock> lock = LockRoom(holder);
+  if (!lock) {
+    Report(State(JobState::Elsewhere, holder.empty() ? std::string("another program") : holder));
+    return false;
+  }
   const QualityChoice choice = ChooseQuality(room.rows, entry_.quality, MissingQuality::TakeFirst);
   const StreamRow& row = *choice.row;
   WentLive live{row.quality, std::nullopt};
@@ -132,7 +169,7 @@ void WatchedRoom::Record(const RoomResult& room, const StopSource& stop) {
   PreparedRecording prepared = factory_.Prepare(room.room, row, std::move(output));
   if (!prepared.output->Good()) {
     Report(State(JobState::ReadFailed, prepared.output->Error()));
-    return;
+    return true;
   }
   RecordingOptions options = plan_.recording;
   options.duration.reset();
@@ -161,6 +198,7 @@ void WatchedRoom::Record(const RoomResult& room, const StopSource& stop) {
   StateChanged waiting = State(JobState::Waiting, result.reason);
   waiting.ended = result.end;
   Report(std::move(waiting));
+  return true;
 }
 
 void WatchedRoom::OfflineNow() {

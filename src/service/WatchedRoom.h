@@ -15,6 +15,7 @@
 #include <string>
 
 #include "http/StopSource.h"
+#include "platform/FileLock.h"
 #include "service/JobFactory.h"
 #include "service/LookPacer.h"
 #include "service/RecordingRun.h"
@@ -32,11 +33,15 @@ class WatchedRoom {
 
  private:
   // What the look found, for the wait before the next one.
-  enum class Found { Offline, Failed, BroadcastEnded };
+  enum class Found { Offline, Failed, BroadcastEnded, Elsewhere };
 
   Found LookAndRecord(const StopSource& stop);
   std::chrono::milliseconds NextWait(Found found);
-  void Record(const RoomResult& room, const StopSource& stop);
+  // Records the live room until its recording ends; false when another program records it.
+  bool Record(const RoomResult& room, const StopSource& stop);
+  // The room's lock between programs, when the plan keeps them; `holder` says who has it when
+  // it is taken.
+  std::optional<platform::FileLock> LockRoom(std::string& holder) const;
   void OfflineNow();
   void Report(StateChanged change);
 

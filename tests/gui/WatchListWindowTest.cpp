@@ -264,5 +264,28 @@ TEST_F(WatchListWindowTest, ARoomWithoutItsQualityRecordsTheFirstAndSaysSo) {
     fs::remove_all(room.file.parent_path());
 }
 
+// A console adds and removes rooms while the window is open: 录制列表 follows within 2 s.
+TEST_F(WatchListWindowTest, TheListFollowsWhatAConsoleChanges) {
+  site().ScriptRoom("wlj", demo::RoomScript{});
+  QWidget* list = OpenList();
+  ASSERT_EQ(UpdateWatchList(listPath_,
+                            [](std::vector<WatchEntry> rooms) {
+                              return WithRoom(std::move(rooms), {"wlj", ""});
+                            })
+                .problem,
+            "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(list)->rowCount() == 1; }, 2'000))
+      << "the console's room shows";
+  EXPECT_EQ(Cell(list, "wlj", 0), U("wlj"));
+  ASSERT_TRUE(WaitForState(list, "wlj", "录制中")) << "and is watched";
+  UpdateWatchList(listPath_, [](std::vector<WatchEntry> rooms) {
+    return WithoutRoom(std::move(rooms), "wlj");
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(list)->rowCount() == 0; }, 2'000))
+      << "the room the console removed goes";
+  session_->Watcher().StopAll();
+  EXPECT_FALSE(session_->Watcher().Recording());
+}
+
 }  // namespace
 }  // namespace quillane::test

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Environment.h"
 #include "service/EventQueue.h"
 #include "service/RecordingService.h"
 #include "support/LocalSite.h"
@@ -88,6 +89,12 @@ class RecordingServiceTest : public support::LocalSiteTest {
     plan.nameTemplate = (dir_ / "{room}-{part}.flv").string();
     plan.interval = milliseconds(200);
     return plan;
+  }
+
+  void RunFor(milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until)
+      queue_.RunFor(milliseconds(50));
   }
 
   // Runs the queue on this thread until `done` holds of the events; false after 20 s.
@@ -225,6 +232,56 @@ TEST_F(RecordingServiceTest, AJobToldToStopSaysOnlyItsEnd) {
   }
   EXPECT_EQ(All<RecordingEnded>().at(0).result.end, RecordingEnd::Stopped);
   EXPECT_TRUE(fs::exists(dir_ / "long.flv"));
+}
+
+// Two programs watching one live room (two services stand in for them: each takes the room's
+// lock through a handle of its own): one records, the other says who does, and takes over when
+// that one ends.
+TEST_F(RecordingServiceTest, ARoomIsRecordedByOneProgramAtATime) {
+  site().Route("", "/shared", [this](const demo::DemoRequest&) {
+    return demo::HtmlResponse(200, support::LiveRoomPage(At("/media/shared.flv"), {{"hd", 0}}));
+  });
+  site().Route("", "/media/shared.flv", [](const demo::DemoRequest&) {
+    demo::DemoResponse response;
+    response.headerLines = {"Content-Type: video/x-flv"};
+    response.body = StreamOfSeconds(1);
+    response.piece = [](std::size_t i) -> std::optional<std::string> {
+      return i < 100'000 ? std::optional(FrameTags(25 + i)) : std::nullopt;
+    };
+    response.pieceDelay = milliseconds(20);
+    return response;
+  });
+  WatchPlan plan = Plan();
+  plan.nameTemplate = (dir_ / "{room}-{date}-{time}-{part}.flv").string();
+  plan.roomLocks = dir_ / "locks";
+  Start();
+  // Each service numbers its own jobs: the other's events are kept apart.
+  std::vector<JobEvent> othersEvents;
+  const auto states = [](const std::vector<JobEvent>& events, JobState state) {
+    std::vector<StateChanged> found;
+    for (const JobEvent& event : events) {
+      const auto* change = std::get_if<StateChanged>(&event.what);
+      if (change != nullptr && change->state == state) found.push_back(*change);
+    }
+    return found;
+  };
+  const JobId first = service_->Watch({"shared", ""}, plan);
+  ASSERT_TRUE(RunUntil([&] { return !states(events_, JobState::Recording).empty(); }));
+
+  RecordingService other(ServiceSettings{Settings(), {}, {}});
+  const RecordingService::Subscription heard = other.Subscribe(
+      queue_.Poster(), [&](const JobEvent& event) { othersEvents.push_back(event); });
+  other.Watch({"shared", ""}, plan);
+  ASSERT_TRUE(RunUntil([&] { return !states(othersEvents, JobState::Elsewhere).empty(); }));
+  EXPECT_EQ(states(othersEvents, JobState::Elsewhere)[0].reason,
+            "process " + std::to_string(platform::ProcessNumber()));
+  RunFor(milliseconds(600));  // a few more looks of the other
+  EXPECT_TRUE(states(othersEvents, JobState::Connecting).empty()) << "never two recordings";
+
+  service_->StopAndWait(first);
+  ASSERT_TRUE(RunUntil([&] { return !states(othersEvents, JobState::Recording).empty(); }))
+      << "the other takes over";
+  other.StopAll();
 }
 
 TEST_F(RecordingServiceTest, ARecordingWhoseFileCannotBeMadeDoesNotStart) {
