@@ -6,6 +6,7 @@
 #include "app/SiteOrigin.h"
 #include "platform/Utf8Path.h"
 #include "script/JsonLiteralParser.h"
+#include "script/JsonMembers.h"
 #include "text/CodePage.h"
 #include "text/CommandWords.h"
 
@@ -16,19 +17,6 @@ SettingsFileRead Ignored(const std::string& path, const std::string& why) {
   SettingsFileRead read;
   read.problem = path + " " + why;
   return read;
-}
-
-// The member's string, UTF-8; nullopt when the member is absent; sets `wrong` when it is there
-// but no string.
-std::optional<std::string> StringMember(const json::Object& object, std::u16string_view name,
-                                        bool& wrong) {
-  const json::Value* value = object.Find(name);
-  if (value == nullptr || value->IsUndefined()) return std::nullopt;
-  if (!value->IsString()) {
-    wrong = true;
-    return std::nullopt;
-  }
-  return WideToCodePage(value->AsString(), kCodePageUtf8);
 }
 
 }  // namespace
@@ -55,11 +43,11 @@ SettingsFileRead ReadSettingsFile(const std::string& path) {
   }
   const json::Object& object = parsed.value.AsObject();
   bool wrong = false;
-  std::optional<std::string> origin = StringMember(object, u"origin", wrong);
+  std::optional<std::string> origin = json::StringMember(object, u"origin", wrong);
   if (wrong) return Ignored(path, "names an \"origin\" that is no string");
-  std::optional<std::string> caFile = StringMember(object, u"caFile", wrong);
+  std::optional<std::string> caFile = json::StringMember(object, u"caFile", wrong);
   if (wrong) return Ignored(path, "names a \"caFile\" that is no string");
-  std::optional<std::string> onPartDone = StringMember(object, u"onPartDone", wrong);
+  std::optional<std::string> onPartDone = json::StringMember(object, u"onPartDone", wrong);
   if (wrong || (onPartDone && !onPartDone->empty() && !SplitCommandWords(*onPartDone))) {
     return Ignored(path, "names an \"onPartDone\" that is no command");
   }

@@ -10,6 +10,7 @@
 #include "platform/OwnedFile.h"
 #include "platform/Utf8Path.h"
 #include "script/JsonLiteralParser.h"
+#include "script/JsonMembers.h"
 #include "text/CodePage.h"
 #include "text/TextOps.h"
 
@@ -38,18 +39,6 @@ std::string JsonText(const std::string& text) {
   return json + "\"";
 }
 
-// The member's string (UTF-8), nullopt when it is absent; `wrong` when it is there and no string.
-std::optional<std::string> StringMember(const json::Object& object, std::u16string_view name,
-                                        bool& wrong) {
-  const json::Value* value = object.Find(name);
-  if (value == nullptr || value->IsUndefined()) return std::nullopt;
-  if (!value->IsString()) {
-    wrong = true;
-    return std::nullopt;
-  }
-  return WideToCodePage(value->AsString(), kCodePageUtf8);
-}
-
 // {"rooms": [{"room": "100100", "quality": "超清"}, ...]}, UTF-8 with or without a byte-order
 // mark; nullopt when it is anything else.
 std::optional<std::vector<WatchEntry>> Parse(std::string_view utf8) {
@@ -64,8 +53,8 @@ std::optional<std::vector<WatchEntry>> Parse(std::string_view utf8) {
   for (const json::Value& element : list->AsArray().elements) {
     if (!element.IsObject()) return std::nullopt;
     bool wrong = false;
-    std::optional<std::string> room = StringMember(element.AsObject(), u"room", wrong);
-    std::optional<std::string> quality = StringMember(element.AsObject(), u"quality", wrong);
+    std::optional<std::string> room = json::StringMember(element.AsObject(), u"room", wrong);
+    std::optional<std::string> quality = json::StringMember(element.AsObject(), u"quality", wrong);
     if (wrong || !room || room->empty()) return std::nullopt;
     rooms.push_back({std::move(*room), quality.value_or("")});
   }
@@ -123,6 +112,18 @@ std::string MoveAside(const std::filesystem::path& path, WatchListFile& list) {
   }
 }
 
+// Takes the list's lock, waiting for it; the problem when it cannot be had.
+std::optional<WatchListFile> Lock(const std::filesystem::path& path, platform::FileLock& lock) {
+  const platform::FileResult locked =
+      lock.Take(LockName(path), platform::FileLock::Wait::UntilFree);
+  if (!locked) return std::nullopt;
+  WatchListFile list;
+  list.problem = "the watch list " + platform::QuotedPath(path) +
+                 " cannot be locked: " + locked->reason + "; it is left as it is";
+  list.writable = false;
+  return list;
+}
+
 // Reads the list; the caller holds the lock, so one that is no list may be moved aside.
 WatchListFile ReadLocked(const std::filesystem::path& path) {
   WatchListFile list;
@@ -162,14 +163,7 @@ WatchListFile ReadWatchList(const std::filesystem::path& path) {
   // One that does not is looked at again under the lock before anything is moved aside: a writer
   // may have replaced it meanwhile.
   platform::FileLock lock;
-  if (const platform::FileResult locked =
-          lock.Take(LockName(path), platform::FileLock::Wait::UntilFree)) {
-    WatchListFile list;
-    list.problem = "the watch list " + platform::QuotedPath(path) +
-                   " cannot be locked: " + locked->reason + "; it is left as it is";
-    list.writable = false;
-    return list;
-  }
+  if (std::optional<WatchListFile> unlocked = Lock(path, lock)) return std::move(*unlocked);
   return ReadLocked(path);
 }
 
@@ -177,14 +171,7 @@ WatchListFile UpdateWatchList(const std::filesystem::path& path, const RoomsChan
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
   platform::FileLock lock;
-  if (const platform::FileResult locked =
-          lock.Take(LockName(path), platform::FileLock::Wait::UntilFree)) {
-    WatchListFile list;
-    list.problem = "the watch list " + platform::QuotedPath(path) +
-                   " cannot be locked: " + locked->reason + "; it is left as it is";
-    list.writable = false;
-    return list;
-  }
+  if (std::optional<WatchListFile> unlocked = Lock(path, lock)) return std::move(*unlocked);
   WatchListFile list = ReadLocked(path);
   if (!list.writable) return list;
   list.rooms = change(std::move(list.rooms));

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServiceSiteTest.h"
 #include "platform/Environment.h"
 #include "service/EventQueue.h"
 #include "service/RecordingService.h"
@@ -25,38 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-// The video and audio tags of frame `i` of a stream: 40 ms apart, a key frame every second.
-std::string FrameTags(std::size_t i) {
-  const std::string name = "f" + std::to_string(i);
-  const auto time = static_cast<std::uint32_t>(i * 40);
-  return support::FlvTagBytes(9, time, support::AvcFrame(i % 25 == 0, name)) +
-         support::FlvTagBytes(8, time + 10, support::AacFrame(name));
-}
-
-// One connection's stream: `seconds` of video and audio.
-std::string StreamOfSeconds(int seconds) {
-  std::string stream = support::FlvHeader() + support::FlvTagBytes(18, 0, support::OnMetaData()) +
-                       support::FlvTagBytes(9, 0, support::AvcSequenceHeader("640x360")) +
-                       support::FlvTagBytes(8, 0, support::AacSequenceHeader("\x12\x10"));
-  for (std::size_t i = 0; i < static_cast<std::size_t>(seconds) * 25; ++i)
-    stream += FrameTags(i);
-  return stream;
-}
-
-class RecordingServiceTest : public support::LocalSiteTest {
+class RecordingServiceTest : public test::ServiceSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    dir_ = support::TestFolder("service_");
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    subscription_ = {};
-    service_.reset();
-    fs::remove_all(dir_);
-    LocalSiteTest::TearDown();
-  }
-
   // A room that is live until its stream (`seconds` long, sent at once) has been fetched once;
   // its page then reads offline.
   void ServeOneBroadcast(const std::string& name, int seconds) {
@@ -70,7 +41,7 @@ class RecordingServiceTest : public support::LocalSiteTest {
       if (broadcastOver_.exchange(true)) return demo::HtmlResponse(404, "<html>over</html>");
       demo::DemoResponse response;
       response.headerLines = {"Content-Type: video/x-flv"};
-      response.body = StreamOfSeconds(seconds);
+      response.body = test::StreamOfSeconds(seconds);
       return response;
     });
   }
@@ -124,11 +95,8 @@ class RecordingServiceTest : public support::LocalSiteTest {
     return parts;
   }
 
-  fs::path dir_;
   std::atomic<bool> broadcastOver_{false};
   EventQueue queue_;
-  std::unique_ptr<RecordingService> service_;
-  RecordingService::Subscription subscription_;
   std::vector<JobEvent> events_;  // touched on this thread only
   const std::thread::id testThread_ = std::this_thread::get_id();
   bool offThread_ = false;
@@ -204,16 +172,8 @@ TEST_F(RecordingServiceTest, AWatchedRoomWithoutTheQualityRecordsTheFirstAndSays
 
 TEST_F(RecordingServiceTest, AJobToldToStopSaysOnlyItsEnd) {
   // A second at once, then a frame every 20 ms for as long as the test lasts.
-  site().Route("", "/media/long.flv", [](const demo::DemoRequest&) {
-    demo::DemoResponse response;
-    response.headerLines = {"Content-Type: video/x-flv"};
-    response.body = StreamOfSeconds(1);
-    response.piece = [](std::size_t i) -> std::optional<std::string> {
-      return i < 100'000 ? std::optional(FrameTags(25 + i)) : std::nullopt;
-    };
-    response.pieceDelay = milliseconds(20);
-    return response;
-  });
+  site().Route("", "/media/long.flv",
+               [](const demo::DemoRequest&) { return test::EndlessStream([] { return true; }); });
   Start();
   RecordRequest request;
   request.room = "long";
@@ -241,16 +201,8 @@ TEST_F(RecordingServiceTest, ARoomIsRecordedByOneProgramAtATime) {
   site().Route("", "/shared", [this](const demo::DemoRequest&) {
     return demo::HtmlResponse(200, support::LiveRoomPage(At("/media/shared.flv"), {{"hd", 0}}));
   });
-  site().Route("", "/media/shared.flv", [](const demo::DemoRequest&) {
-    demo::DemoResponse response;
-    response.headerLines = {"Content-Type: video/x-flv"};
-    response.body = StreamOfSeconds(1);
-    response.piece = [](std::size_t i) -> std::optional<std::string> {
-      return i < 100'000 ? std::optional(FrameTags(25 + i)) : std::nullopt;
-    };
-    response.pieceDelay = milliseconds(20);
-    return response;
-  });
+  site().Route("", "/media/shared.flv",
+               [](const demo::DemoRequest&) { return test::EndlessStream([] { return true; }); });
   WatchPlan plan = Plan();
   plan.nameTemplate = (dir_ / "{room}-{date}-{time}-{part}.flv").string();
   plan.roomLocks = dir_ / "locks";

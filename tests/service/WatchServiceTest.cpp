@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 
+#include "ServiceSiteTest.h"
 #include "service/RecordingService.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
@@ -43,20 +44,8 @@ struct RoomChange : StateChanged {
   std::string room;
 };
 
-class WatchServiceTest : public support::LocalSiteTest {
+class WatchServiceTest : public test::ServiceSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    dir_ = support::TestFolder("watcher_");
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    subscription_ = {};
-    service_.reset();
-    fs::remove_all(dir_);
-    LocalSiteTest::TearDown();
-  }
-
   void Serve(const std::string& name, TestRoom& room) {
     site().Route("", "/" + name, [this, name, &room](const demo::DemoRequest&) {
       const int inFlight = ++room.pagesInFlight;
@@ -159,10 +148,7 @@ class WatchServiceTest : public support::LocalSiteTest {
     return changes_;
   }
 
-  fs::path dir_;
   WatchPlan plan_;
-  std::unique_ptr<RecordingService> service_;
-  RecordingService::Subscription subscription_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<RoomChange> changes_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ServiceSiteTest.h"
 #include "service/EventQueue.h"
 #include "service/RecordingService.h"
 #include "support/LocalSite.h"
@@ -23,27 +24,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string FrameTags(std::size_t i) {
-  const std::string name = "f" + std::to_string(i);
-  const auto time = static_cast<std::uint32_t>(i * 40);
-  return support::FlvTagBytes(9, time, support::AvcFrame(i % 25 == 0, name)) +
-         support::FlvTagBytes(8, time + 10, support::AacFrame(name));
-}
-
-class WatchTimingTest : public support::LocalSiteTest {
+class WatchTimingTest : public test::ServiceSiteTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    dir_ = support::TestFolder("timing_");
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    subscription_ = {};
-    service_.reset();
-    fs::remove_all(dir_);
-    LocalSiteTest::TearDown();
-  }
-
   void Start(double looksPerSecond = 2.0) {
     ServiceSettings settings{Settings(), {}, {}};
     settings.looksPerSecond = looksPerSecond;
@@ -62,16 +44,7 @@ class WatchTimingTest : public support::LocalSiteTest {
     });
     site().Route("", "/media/" + name + ".flv", [this](const demo::DemoRequest&) {
       if (!live_) return demo::HtmlResponse(404, "<html>offline</html>");
-      demo::DemoResponse response;
-      response.headerLines = {"Content-Type: video/x-flv"};
-      response.body = support::FlvHeader() +
-                      support::FlvTagBytes(9, 0, support::AvcSequenceHeader("640x360")) +
-                      support::FlvTagBytes(8, 0, support::AacSequenceHeader("\x12\x10"));
-      response.piece = [this](std::size_t i) -> std::optional<std::string> {
-        return live_ ? std::optional(FrameTags(i)) : std::nullopt;
-      };
-      response.pieceDelay = milliseconds(40);
-      return response;
+      return test::EndlessStream([this] { return live_.load(); });
     });
   }
 
@@ -106,11 +79,8 @@ class WatchTimingTest : public support::LocalSiteTest {
       queue_.RunFor(std::chrono::duration_cast<milliseconds>(until - Clock::now()));
   }
 
-  fs::path dir_;
   std::atomic<bool> live_{false};
   EventQueue queue_;
-  std::unique_ptr<RecordingService> service_;
-  RecordingService::Subscription subscription_;
   std::vector<Clock::time_point> started_;  // on this thread only
   std::mutex mutex_;
   std::vector<Clock::time_point> looks_;
