@@ -89,20 +89,10 @@ StreamFaults FaultsOf(const RoomScript& script) {
 }
 
 std::optional<std::string> ScriptProblem(const RoomScript& script) {
-  const std::pair<const char*, const std::optional<Milliseconds>*> times[] = {
-      {"live-after", &script.liveAfter},
-      {"offline-after", &script.offlineAfter},
-      {"reset-every", &script.resetEvery},
-      {"stall-after", &script.stallAfter},
-      {"expire-after", &script.addressLifetime},
-      {"end-after", &script.endAfter},
-      {"clock-jump-at", &script.clockJumpAt},
-      {"clock-restart-at", &script.clockRestartAt},
-      {"wrong-tag-size-at", &script.wrongTagSizeAt},
-  };
-  for (const auto& [name, time] : times) {
-    if (*time && **time < Milliseconds{0}) return std::string(name) + " is below 0 s";
-    if (*time && **time > kLongestTime) return std::string(name) + " is longer than a year";
+  for (const ScriptTime& time : kScriptTimes) {
+    const std::optional<Milliseconds>& value = script.*time.field;
+    if (value && *value < Milliseconds{0}) return std::string(time.name) + " is below 0 s";
+    if (value && *value > kLongestTime) return std::string(time.name) + " is longer than a year";
   }
   if (!script.schedule.empty() && (script.liveAfter || script.offlineAfter))
     return "a schedule and live-after or offline-after cannot be given together";

@@ -85,6 +85,23 @@ StreamFaults FaultsOf(const RoomScript& script);
 // ...); nullopt when it can.
 std::optional<std::string> ScriptProblem(const RoomScript& script);
 
+// The script's times, by the name the site's --room option gives each.
+struct ScriptTime {
+  const char* name;
+  std::optional<Milliseconds> RoomScript::*field;
+};
+inline constexpr ScriptTime kScriptTimes[] = {
+    {"live-after", &RoomScript::liveAfter},
+    {"offline-after", &RoomScript::offlineAfter},
+    {"reset-every", &RoomScript::resetEvery},
+    {"stall-after", &RoomScript::stallAfter},
+    {"expire-after", &RoomScript::addressLifetime},
+    {"end-after", &RoomScript::endAfter},
+    {"clock-jump-at", &RoomScript::clockJumpAt},
+    {"clock-restart-at", &RoomScript::clockRestartAt},
+    {"wrong-tag-size-at", &RoomScript::wrongTagSizeAt},
+};
+
 // Where a room is in its schedule: the state, when the stretch of that state began and when it
 // ends (nullopt: never), all counted from the moment the script was set.
 struct ScheduledState {

@@ -171,21 +171,11 @@ std::optional<std::string> ApplyField(std::string_view field, RoomScript& script
     *target = true;
     return std::nullopt;
   }
-  const std::pair<std::string_view, std::optional<Milliseconds>*> times[] = {
-      {"live-after", &script.liveAfter},
-      {"offline-after", &script.offlineAfter},
-      {"reset-every", &script.resetEvery},
-      {"stall-after", &script.stallAfter},
-      {"expire-after", &script.addressLifetime},
-      {"end-after", &script.endAfter},
-      {"clock-jump-at", &script.clockJumpAt},
-      {"clock-restart-at", &script.clockRestartAt},
-      {"wrong-tag-size-at", &script.wrongTagSizeAt},
-  };
-  for (const auto& [time, target] : times) {
-    if (name != time) continue;
-    *target = Seconds(value);
-    if (!*target) return bad + ": seconds, with up to three decimals";
+  for (const ScriptTime& time : kScriptTimes) {
+    if (name != time.name) continue;
+    std::optional<Milliseconds>& target = script.*time.field;
+    target = Seconds(value);
+    if (!target) return bad + ": seconds, with up to three decimals";
     return std::nullopt;
   }
   const std::pair<std::string_view, std::optional<TimeSpan>*> spans[] = {
