@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
+  libavformat-dev libavcodec-dev libavutil-dev  # recordings remuxed into MP4
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-wqy-microhei imagemagick
   tinyproxy-bin

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows libraries Quillane needs from Debian's own source packages, configured for
 # Windows, into a cache outside the repository that later runs reuse:
-#   bash scripts/windows/deps.sh core   PCRE2 and libcurl: the core and the console front end
+#   bash scripts/windows/deps.sh core   PCRE2, libcurl and FFmpeg: the core and the console front end
 #   bash scripts/windows/deps.sh all    and Qt's base: the window
 # Prints one line per library, NAME PREFIX. Each prefix is keyed on its recipe below, the
 # toolchain file and the source package's version, so that a change of either builds it anew.
@@ -49,10 +49,14 @@ source_version() {
   APT_CONFIG=$apt_config apt-cache showsrc "$wanted" | awk '/^Version:/ {print $2}' | sort -V | tail -n 1
 }
 
+# A version as folder names carry it: without its epoch, as Debian names its files (make takes
+# the colon for one of its own).
+folder_version() { echo "${1#*:}"; }
+
 # Downloads and unpacks a source package (with Debian's patches applied); prints its folder.
 unpack_source() {
   local name=$1 version=$2
-  local dir=$cache/src/$name-$version
+  local dir=$cache/src/$name-$(folder_version "$version")
   if [[ ! -f $dir/.unpacked ]]; then
     rm -rf "$dir" && mkdir -p "$dir/download"
     (cd "$dir/download" && APT_CONFIG=$apt_config apt-get source --download-only -qq "$name=$version" >&2)
@@ -99,14 +103,44 @@ recipe_qt() {
     -DFEATURE_system_jpeg=OFF
 }
 
-# Builds one library unless its prefix is in the cache; prints NAME PREFIX.
+# FFmpeg: shared libavformat, libavcodec and libavutil (DLLs with import libraries, headers and
+# pkg-config files), LGPL, with what remuxing a recording into MP4 needs and nothing else: the
+# MP4 and MOV muxers (with what they select themselves), the MOV reader that checks the result,
+# and plain files. No external library is looked for, so nothing of the build machine gets in.
+# Windows' own threads: the recorder may remux from several threads at once, and without a
+# threads library FFmpeg's one-time set-ups and its log lock are not safe for that. No NASM among
+# the packages: remuxing copies packets and runs none of the assembly.
+recipe_ffmpeg() {
+  (cd "$2" && "$1/configure" --prefix="$3" --target-os=mingw32 --arch=x86_64 \
+    --enable-cross-compile --cross-prefix=x86_64-w64-mingw32- --cc=x86_64-w64-mingw32-gcc-posix \
+    --pkg-config=false --enable-shared --disable-static --disable-autodetect --enable-w32threads \
+    --disable-programs --disable-doc --disable-avdevice --disable-avfilter --disable-swscale \
+    --disable-swresample --disable-postproc --disable-network --disable-x86asm \
+    --disable-everything --enable-muxer=mp4,mov --enable-demuxer=mov --enable-protocol=file)
+}
+
+# The two ways a library is built and installed into a staging folder: CMake's, and a configure
+# script's Makefile (make install with DESTDIR).
+compile_cmake() { nice -n 19 cmake --build "$1" -j"$jobs"; }
+install_cmake() { DESTDIR=$2 cmake --install "$1"; }
+compile_make() { nice -n 19 make -C "$1" -j"$jobs"; }
+install_make() { make -C "$1" install DESTDIR="$2"; }
+
+failed() {
+  say "$1 failed; see $cache/$1.log"
+  tail -n 30 "$cache/$1.log" >&2
+  exit 1
+}
+
+# Builds one library unless its prefix is in the cache; prints NAME PREFIX. KIND is cmake (the
+# default) or make.
 build() {
-  local name=$1 package=$2 wanted=$3
+  local name=$1 package=$2 wanted=$3 kind=${4:-cmake}
   local version key prefix
   version=$(source_version "$wanted")
   [[ -n $version ]] || { say "no source package $wanted"; exit 1; }
   key=$({ declare -f "recipe_$name"; cat "$toolchain"; } | sha256sum | cut -c1-12)
-  prefix=$cache/$name-$version-$key
+  prefix=$cache/$name-$(folder_version "$version")-$key
   if [[ ! -f $prefix/.complete ]]; then
     local tree work started=$SECONDS
     tree=$(unpack_source "$package" "$version")
@@ -119,11 +153,16 @@ build() {
       : >"$cache/$name.log"
     fi
     rm -rf "$prefix" "$work/stage"
+    mkdir -p "$work/build"
     say "building $name $version (key $key)"
-    "recipe_$name" "$tree" "$work/build" "$prefix" >>"$cache/$name.log" 2>&1 &&
-      nice -n 19 cmake --build "$work/build" -j"$jobs" >>"$cache/$name.log" 2>&1 &&
-      DESTDIR=$work/stage cmake --install "$work/build" >>"$cache/$name.log" 2>&1 ||
-      { say "$name failed; see $cache/$name.log"; tail -n 30 "$cache/$name.log" >&2; exit 1; }
+    # CMake configures again over what it built; a configure script runs once per work folder,
+    # as it rewrites what the Makefile reads and takes a while of test compiles.
+    if [[ $kind == cmake || ! -f $work/build/.configured ]]; then
+      "recipe_$name" "$tree" "$work/build" "$prefix" >>"$cache/$name.log" 2>&1 || failed "$name"
+      touch "$work/build/.configured"
+    fi
+    "compile_$kind" "$work/build" >>"$cache/$name.log" 2>&1 || failed "$name"
+    "install_$kind" "$work/build" "$work/stage" >>"$cache/$name.log" 2>&1 || failed "$name"
     mv "$work/stage$prefix" "$prefix"
     rm -rf "$work"
     touch "$prefix/.complete"
@@ -137,6 +176,7 @@ prepare_apt
 # 10.42-1: the security update's source files were missing from the archive.
 build pcre2 pcre2 pcre2=10.42-1
 build curl curl curl
+build ffmpeg ffmpeg ffmpeg make
 if [[ $what == all ]]; then
   build qt qt6-base qt6-base
 fi

@@ -14,4 +14,8 @@ namespace quillane::platform {
 // keeps no such thing apart (Windows).
 FileResult SyncFolder(std::string_view utf8Folder);
 
+// Forces a file that was written and closed by other code (a library writing by its name) to
+// the disk.
+FileResult SyncFile(std::string_view utf8Path);
+
 }  // namespace quillane::platform

@@ -20,4 +20,13 @@ FileResult SyncFolder(std::string_view utf8Folder) {
   return result;
 }
 
+FileResult SyncFile(std::string_view utf8Path) {
+  const int fd = ::open(std::string(utf8Path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return LastFileFailure();
+  FileResult result;
+  if (::fsync(fd) != 0) result = LastFileFailure();
+  ::close(fd);
+  return result;
+}
+
 }  // namespace quillane::platform

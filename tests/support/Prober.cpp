@@ -59,15 +59,17 @@ std::string DecodeErrors(const std::filesystem::path& file) {
 Probe ProbePackets(const std::filesystem::path& file) {
   Probe probe = ProbeFile(file);
   const ProgramRun run =
-      RunFromPath({"ffprobe", "-v", "error", "-show_entries", "packet=codec_type,dts_time,flags",
+      RunFromPath({"ffprobe", "-v", "error", "-show_entries", "packet=codec_type,pts_time,dts_time,flags",
                    "-of", "csv=p=0", file.string()});
   probe.ran = probe.ran && run.started && run.exitStatus == 0;
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> fields = Fields(line);
-    if (fields.size() < 3) continue;
-    probe.packets.push_back(
-        {fields[0], Number(fields[1]), fields[2].find('K') != std::string::npos});
+    // The prober writes the fields in its own order: the presentation time before the decoding
+    // time.
+    if (fields.size() < 4) continue;
+    probe.packets.push_back({fields[0], Number(fields[2]), fields[3].find('K') != std::string::npos,
+                             Number(fields[1])});
   }
   return probe;
 }

@@ -14,6 +14,7 @@ struct ProbedPacket {
   std::string kind;  // "video" or "audio"
   double time = 0;   // its decoding time (the FLV tag's timestamp), seconds
   bool key = false;
+  double shown = 0;  // its presentation time, seconds
 };
 
 struct Probe {

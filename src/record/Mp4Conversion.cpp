@@ -1,0 +1,136 @@
+#include "record/Mp4Conversion.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/FileReplace.h"
+#include "platform/FileSync.h"
+#include "platform/OwnedFile.h"
+#include "platform/Utf8Path.h"
+#include "record/FileNameTemplate.h"
+#include "record/FlvReader.h"
+#include "record/Mp4Probe.h"
+
+namespace quillane {
+namespace {
+
+constexpr std::size_t kReadPiece = 1024 * 1024;
+
+// Feeds the FLV's tags, in order, to the writer. Why it could not, when it could not.
+std::optional<std::string> Remux(const std::filesystem::path& flv, Mp4Writer& writer) {
+  const std::string name = platform::PathToUtf8(flv);
+  platform::OwnedFile file;
+  if (const auto failure = file.Open(name, platform::OwnedFile::Mode::Read)) {
+    return "cannot read " + name + ": " + failure->reason;
+  }
+  FlvReader reader([](std::string_view) { return true; },
+                   [&](const FlvTag& tag) { return writer.Add(tag.type, tag.timestamp, tag.data); });
+  std::string piece;
+  for (std::uint64_t at = 0;; at += piece.size()) {
+    if (const auto failure = file.ReadAt(at, kReadPiece, piece)) {
+      return "cannot read " + name + ": " + failure->reason;
+    }
+    if (piece.empty()) break;
+    if (!reader.Feed(piece)) {
+      if (!writer.Error().empty()) return writer.Error();
+      return name + " cannot be read: " + FlvProblemText(reader) +
+             " (quillane-cli repair mends it)";
+    }
+  }
+  if (reader.Pending() > 0) return name + " ends in the middle of a tag (quillane-cli repair mends it)";
+  if (!writer.Finish()) return writer.Error();
+  return std::nullopt;
+}
+
+std::string Count(std::uint64_t frames, const char* what) {
+  return std::to_string(frames) + " " + what;
+}
+
+// Whether the MP4 holds what was written into it.
+std::optional<std::string> Verify(const std::filesystem::path& mp4, const Mp4Tally& tally) {
+  const Mp4ProbeResult probe = ProbeMp4(mp4);
+  if (!probe.contents) return probe.error;
+  const Mp4Contents& contents = *probe.contents;
+  const auto frames = [](const std::optional<Mp4Track>& track) {
+    return track ? track->frames : 0;
+  };
+  if (frames(contents.video) != tally.video.frames || frames(contents.audio) != tally.audio.frames) {
+    return "the MP4 holds " + Count(frames(contents.video), "video and ") +
+           Count(frames(contents.audio), "audio frames, the FLV ") +
+           Count(tally.video.frames, "and ") + Count(tally.audio.frames, "");
+  }
+  if (!contents.indexFirst) return std::string("the MP4's index is not at its front");
+  // The length: from the first frame to the end of the last, whichever the track.
+  const TrackTally& main = tally.video.frames > 0 ? tally.video : tally.audio;
+  std::int64_t first = main.first;
+  std::int64_t end = main.end;
+  if (tally.video.frames > 0 && tally.audio.frames > 0) {
+    first = std::min(tally.video.first, tally.audio.first);
+    end = std::max(tally.video.end, tally.audio.end);
+  }
+  const std::int64_t frame =
+      main.frames > 1 ? (main.end - main.first) / static_cast<std::int64_t>(main.frames) : 1000;
+  const std::int64_t length = end - first;
+  if (std::llabs(contents.length - length) > frame + 2) {
+    return "the MP4 lasts " + std::to_string(contents.length) + " ms, the FLV " +
+           std::to_string(length) + " ms";
+  }
+  return std::nullopt;
+}
+
+void Remove(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+std::filesystem::path Mp4NameFor(const std::filesystem::path& flv) {
+  std::filesystem::path mp4 = flv;
+  mp4.replace_extension(".mp4");
+  return mp4;
+}
+
+Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv) {
+  Mp4Conversion result;
+  const std::filesystem::path target = Mp4NameFor(flv);
+  std::filesystem::path part = target;
+  part += ".part";
+  Remove(part);  // one a conversion cut short left
+  {
+    Mp4Writer writer(part);
+    result.failure = Remux(flv, writer);
+    result.tally = writer.Tally();
+  }
+  if (!result.failure) result.failure = Verify(part, result.tally);
+  if (!result.failure) {
+    if (const auto failure = platform::SyncFile(platform::PathToUtf8(part))) {
+      result.failure = "cannot write " + platform::PathToUtf8(part) + ": " + failure->reason;
+    }
+  }
+  // Its name, or the next free one: a file that has the name is never replaced.
+  std::filesystem::path name = target;
+  for (int tries = 0; !result.failure; ++tries) {
+    const auto failure =
+        platform::RenameWithoutReplacing(platform::PathToUtf8(part), platform::PathToUtf8(name));
+    if (!failure) break;
+    if (failure->problem != platform::FileProblem::NameTaken || tries == 100) {
+      result.failure = "cannot name " + platform::PathToUtf8(name) + ": " + failure->reason;
+    }
+    name = FreeName(name);
+  }
+  if (result.failure) {
+    Remove(part);
+    return result;
+  }
+  platform::SyncFolder(platform::PathToUtf8(name.parent_path()));
+  result.mp4 = name;
+  if (!keepFlv) {
+    std::error_code error;
+    std::filesystem::remove(flv, error);
+    if (error) result.flvKept = "cannot remove " + platform::PathToUtf8(flv) + ": " + error.message();
+  }
+  return result;
+}
+
+}  // namespace quillane

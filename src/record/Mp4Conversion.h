@@ -1,0 +1,29 @@
+#pragma once
+
+// A finished FLV part made into NAME.mp4 beside it, without re-encoding. The MP4 is written as
+// NAME.mp4.part, read back and checked (as many frames in each track as the FLV has, its length
+// within a frame of the FLV's, the index in front), forced to the disk and only then given its
+// name, never over a file that has it; only then is the FLV removed, unless it is to be kept.
+// Anything that fails leaves the FLV as it was and no MP4 behind.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "record/Mp4Writer.h"
+
+namespace quillane {
+
+struct Mp4Conversion {
+  std::filesystem::path mp4;             // the MP4 made; empty when it failed
+  std::optional<std::string> failure;    // why there is none, naming the file
+  std::optional<std::string> flvKept;    // the FLV was to be removed and could not be: why
+  Mp4Tally tally;                        // what went into it
+};
+
+Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv);
+
+// The name an FLV's MP4 gets: the same name with .mp4 for its extension.
+std::filesystem::path Mp4NameFor(const std::filesystem::path& flv);
+
+}  // namespace quillane

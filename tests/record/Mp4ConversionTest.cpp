@@ -1,0 +1,312 @@
+// FLV files made into MP4: the demo site's clips (H.264 and HEVC with AAC, as ffmpeg encoded
+// them) and files changed from them to show each refusal, checked with the real prober.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DemoClip.h"
+#include "record/DecoderConfig.h"
+#include "record/FlvReader.h"
+#include "record/Mp4Conversion.h"
+#include "record/Mp4Probe.h"
+#include "support/Prober.h"
+#include "support/SyntheticFlv.h"
+#include "support/TestFiles.h"
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ClipTag {
+  std::uint8_t type = 0;
+  std::uint32_t timestamp = 0;
+  std::string data;
+};
+
+std::vector<ClipTag> TagsOf(std::string_view flv) {
+  std::vector<ClipTag> tags;
+  FlvReader reader([](std::string_view) { return true; },
+                   [&](const FlvTag& tag) {
+                     tags.push_back({tag.type, tag.timestamp, std::string(tag.data)});
+                     return true;
+                   });
+  reader.Feed(flv);
+  return tags;
+}
+
+std::string FlvOf(const std::vector<ClipTag>& tags) {
+  std::string flv = support::FlvHeader();
+  for (const ClipTag& tag : tags) flv += support::FlvTagBytes(tag.type, tag.timestamp, tag.data);
+  return flv;
+}
+
+// The first sequence header of a track, after its FLV bytes (five for video, two for audio).
+std::string ConfigurationOf(std::string_view clip, std::uint8_t type) {
+  for (const ClipTag& tag : TagsOf(clip)) {
+    const bool header = tag.data.size() > 2 && tag.data[1] == 0;
+    if (tag.type == type && header) return tag.data.substr(type == 9 ? 5 : 2);
+  }
+  return {};
+}
+
+struct PacketCounts {
+  std::size_t video = 0;
+  std::size_t audio = 0;
+  std::vector<double> shown;  // each video packet's presentation time, in decoding order
+};
+
+// What the FLV's own tags hold, read here byte by byte: the prober's FLV reader knows no HEVC.
+PacketCounts CountFlvFrames(std::string_view flv) {
+  PacketCounts counts;
+  for (const ClipTag& tag : TagsOf(flv)) {
+    if (tag.data.size() < 2 || tag.data[1] != 1) continue;  // a configuration or an end
+    if (tag.type == 8) ++counts.audio;
+    if (tag.type != 9) continue;
+    ++counts.video;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(tag.data[at]); };
+    const std::int32_t composition = byte(2) << 16 | byte(3) << 8 | byte(4);
+    counts.shown.push_back((tag.timestamp + composition) / 1000.0);
+  }
+  return counts;
+}
+
+PacketCounts CountPackets(const fs::path& file) {
+  PacketCounts counts;
+  for (const support::ProbedPacket& packet : support::ProbePackets(file).packets) {
+    if (packet.kind == "video") {
+      ++counts.video;
+      counts.shown.push_back(packet.shown);
+    } else if (packet.kind == "audio") {
+      ++counts.audio;
+    }
+  }
+  return counts;
+}
+
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& tested) {
+  return tested.param.name;
+}
+
+class Mp4ConversionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = support::TestFolder("mp4_");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Write(const std::string& name, std::string_view bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return path;
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+};
+
+struct ClipCase {
+  const char* name;
+  std::string_view (*clip)();
+};
+
+class ClipConversion : public Mp4ConversionTest, public testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClipConversion, EveryFrameGoesIntoAnMp4WithItsIndexInFrontAndTheFlvGoes) {
+  const fs::path flv = Write("show.flv", GetParam().clip());
+  const PacketCounts before = CountFlvFrames(GetParam().clip());
+  ASSERT_GT(before.video, 0u);
+  ASSERT_GT(before.audio, 0u);
+
+  const Mp4Conversion result = ConvertToMp4(flv, false);
+
+  ASSERT_FALSE(result.failure) << *result.failure;
+  EXPECT_EQ(result.mp4, folder_ / "show.mp4");
+  EXPECT_EQ(Names(), std::vector<std::string>{"show.mp4"});
+  const PacketCounts after = CountPackets(result.mp4);
+  EXPECT_EQ(after.video, before.video);
+  EXPECT_EQ(after.audio, before.audio);
+  // The composition times are kept: every picture is shown when the FLV showed it.
+  ASSERT_EQ(after.shown.size(), before.shown.size());
+  for (std::size_t i = 0; i < after.shown.size(); ++i)
+    EXPECT_NEAR(after.shown[i], before.shown[i], 0.0015) << "video packet " << i;
+  const Mp4ProbeResult probe = ProbeMp4(result.mp4);
+  ASSERT_TRUE(probe.contents) << probe.error;
+  EXPECT_TRUE(probe.contents->indexFirst);
+  EXPECT_EQ(support::DecodeErrors(result.mp4), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipConversion,
+                         testing::Values(ClipCase{"H264", demo::DemoClip},
+                                         ClipCase{"Hevc", demo::HevcDemoClip}),
+                         CaseName<ClipCase>);
+
+TEST_F(Mp4ConversionTest, TheTrackDescriptionsGiveThePictureSizeTheDecoderFinds) {
+  const fs::path flv = Write("show.flv", demo::HevcDemoClip());
+  const Mp4Conversion result = ConvertToMp4(flv, true);
+  ASSERT_FALSE(result.failure) << *result.failure;
+  const auto sizes = support::VideoFrameSizes(result.mp4);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.front(), std::make_pair(320, 180));
+}
+
+TEST_F(Mp4ConversionTest, KeepingTheFlvLeavesBoth) {
+  const fs::path flv = Write("show.flv", demo::DemoClip());
+  const Mp4Conversion result = ConvertToMp4(flv, true);
+  ASSERT_FALSE(result.failure) << *result.failure;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"show.flv", "show.mp4"}));
+  EXPECT_EQ(support::ReadWholeFile(flv), demo::DemoClip());
+}
+
+TEST_F(Mp4ConversionTest, AnMp4OfTheSameNameIsNeverReplaced) {
+  const fs::path flv = Write("show.flv", demo::DemoClip());
+  Write("show.mp4", "someone else's");
+  const Mp4Conversion result = ConvertToMp4(flv, false);
+  ASSERT_FALSE(result.failure) << *result.failure;
+  EXPECT_EQ(result.mp4, folder_ / "show (2).mp4");
+  EXPECT_EQ(support::ReadWholeFile(folder_ / "show.mp4"), "someone else's");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"show (2).mp4", "show.mp4"}));
+}
+
+// What MP4 cannot hold, or a file that cannot be read, leaves the FLV as it was and nothing else.
+struct RefusalCase {
+  const char* name;
+  std::string (*make)();
+  const char* reason;  // a part of the failure's words
+};
+
+std::string TruncatedMidTag() {
+  const std::string_view clip = demo::DemoClip();
+  return std::string(clip.substr(0, clip.size() / 2 + 7));
+}
+
+std::string Mp3Audio() {
+  std::vector<ClipTag> tags = TagsOf(demo::DemoClip());
+  for (ClipTag& tag : tags) {
+    if (tag.type == 8) tag.data = "\x2F" + tag.data.substr(1);
+  }
+  return FlvOf(tags);
+}
+
+std::string PictureSizeChanges() {
+  std::vector<ClipTag> tags = TagsOf(demo::DemoClip());
+  const std::vector<ClipTag> second = TagsOf(demo::SecondDemoClip());
+  for (const ClipTag& tag : second) {
+    if (tag.type != 9 || tag.data[1] != 0) continue;
+    ClipTag moved = tag;
+    moved.timestamp = tags.back().timestamp;
+    tags.push_back(moved);
+    break;
+  }
+  return FlvOf(tags);
+}
+
+std::string NoVideoConfiguration() {
+  std::vector<ClipTag> tags = TagsOf(demo::DemoClip());
+  std::erase_if(tags, [](const ClipTag& tag) { return tag.type == 9 && tag.data[1] == 0; });
+  return FlvOf(tags);
+}
+
+std::string NotFlv() { return "<html>not a stream</html>"; }
+
+class Refusal : public Mp4ConversionTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, KeepsTheFlvAndSaysWhy) {
+  const std::string bytes = GetParam().make();
+  const fs::path flv = Write("show.flv", bytes);
+  const Mp4Conversion result = ConvertToMp4(flv, false);
+  ASSERT_TRUE(result.failure);
+  EXPECT_NE(result.failure->find(GetParam().reason), std::string::npos) << *result.failure;
+  EXPECT_TRUE(result.mp4.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"show.flv"});
+  EXPECT_EQ(support::ReadWholeFile(flv), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Refusal,
+    testing::Values(RefusalCase{"TruncatedMidTag", TruncatedMidTag, "middle of a tag"},
+                    RefusalCase{"Mp3Audio", Mp3Audio, "MP3"},
+                    RefusalCase{"PictureSizeChanges", PictureSizeChanges, "changes in the middle"},
+                    RefusalCase{"NoVideoConfiguration", NoVideoConfiguration,
+                                "video has no decoder configuration"},
+                    RefusalCase{"NotFlv", NotFlv, "cannot be read"}),
+    CaseName<RefusalCase>);
+
+// The picture size from each clip's own configuration, as ffmpeg encoded it: 180 and 144 lines
+// are not whole macroblock rows, so the cropping is read too.
+struct SizeCase {
+  const char* name;
+  std::string_view (*clip)();
+  bool hevc;
+  int width;
+  int height;
+};
+
+class PictureSizeOf : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(PictureSizeOf, AClipsConfiguration) {
+  const std::string record = ConfigurationOf(GetParam().clip(), 9);
+  ASSERT_FALSE(record.empty());
+  const auto size = GetParam().hevc ? HevcPictureSize(record) : AvcPictureSize(record);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->width, GetParam().width);
+  EXPECT_EQ(size->height, GetParam().height);
+  // A record cut anywhere gives nothing rather than a wrong size.
+  for (std::size_t cut = 0; cut + 4 < record.size(); ++cut) {
+    const auto cutSize = GetParam().hevc ? HevcPictureSize(record.substr(0, cut))
+                                         : AvcPictureSize(record.substr(0, cut));
+    if (cutSize) {
+      EXPECT_EQ(cutSize->width, GetParam().width) << "cut at " << cut;
+      EXPECT_EQ(cutSize->height, GetParam().height) << "cut at " << cut;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PictureSizeOf,
+                         testing::Values(SizeCase{"First", demo::DemoClip, false, 320, 180},
+                                         SizeCase{"Second", demo::SecondDemoClip, false, 256, 144},
+                                         SizeCase{"Hevc", demo::HevcDemoClip, true, 320, 180}),
+                         CaseName<SizeCase>);
+
+TEST(AacLayout, RatesAndChannelsOfAudioConfigurations) {
+  struct Case {
+    std::string config;
+    std::optional<AacLayout> layout;
+  };
+  const std::vector<Case> cases{
+      {"\x12\x10", AacLayout{44100, 2}},
+      {"\x11\x90", AacLayout{48000, 2}},
+      {"\x12\x08", AacLayout{44100, 1}},
+      {"\x13\x88", AacLayout{22050, 1}},
+      // An explicit rate of 12345 Hz (index 15, then 24 bits).
+      {std::string("\x17\x80\x18\x1C\x88", 5), AacLayout{12345, 1}},
+      {"\x16\x88", std::nullopt},  // rate index 13 is reserved
+      {"\x12", std::nullopt},      // cut short
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto layout = ReadAacLayout(c.config);
+    ASSERT_EQ(layout.has_value(), c.layout.has_value()) << testing::PrintToString(c.config);
+    if (!layout) continue;
+    EXPECT_EQ(layout->sampleRate, c.layout->sampleRate) << testing::PrintToString(c.config);
+    EXPECT_EQ(layout->channels, c.layout->channels) << testing::PrintToString(c.config);
+  }
+  EXPECT_EQ(ReadAacLayout(ConfigurationOf(demo::DemoClip(), 8))->channels, 1);
+}
+
+}  // namespace
+}  // namespace quillane
