@@ -109,14 +109,16 @@ recipe_qt() {
 # and plain files. No external library is looked for, so nothing of the build machine gets in.
 # Windows' own threads: the recorder may remux from several threads at once, and without a
 # threads library FFmpeg's one-time set-ups and its log lock are not safe for that. No NASM among
-# the packages: remuxing copies packets and runs none of the assembly.
+# the packages: remuxing copies packets and runs none of the assembly. libavutil takes its clock
+# from MinGW's threads library, linked in, so that the DLLs need no MinGW DLL beside them.
 recipe_ffmpeg() {
   (cd "$2" && "$1/configure" --prefix="$3" --target-os=mingw32 --arch=x86_64 \
     --enable-cross-compile --cross-prefix=x86_64-w64-mingw32- --cc=x86_64-w64-mingw32-gcc-posix \
     --pkg-config=false --enable-shared --disable-static --disable-autodetect --enable-w32threads \
     --disable-programs --disable-doc --disable-avdevice --disable-avfilter --disable-swscale \
     --disable-swresample --disable-postproc --disable-network --disable-x86asm \
-    --disable-everything --enable-muxer=mp4,mov --enable-demuxer=mov --enable-protocol=file)
+    --disable-everything --enable-muxer=mp4,mov --enable-demuxer=mov --enable-protocol=file \
+    --extra-libs=-l:libwinpthread.a)
 }
 
 # The two ways a library is built and installed into a staging folder: CMake's, and a configure

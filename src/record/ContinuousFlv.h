@@ -67,6 +67,10 @@ class ContinuousFlv {
   FlvProblem Problem() const { return reader_ ? reader_->Problem() : FlvProblem::None; }
   // The problem for a person; empty when there is none.
   std::string ProblemText() const { return reader_ ? FlvProblemText(*reader_) : std::string(); }
+  // Where the connection's next unit begins, counted from its first byte.
+  std::uint64_t ConnectionBytesRead() const { return reader_ ? reader_->Consumed() : 0; }
+  // Bytes of the connection's unit that is not whole yet.
+  std::size_t ConnectionBytesPending() const { return reader_ ? reader_->Pending() : 0; }
   // Whether this connection has handed on a frame (not only headers and script data).
   bool ConnectionGaveFrames() const { return connectionFrames_; }
   const Timeline& Time() const { return timeline_; }

@@ -43,6 +43,9 @@ class FlvReader {
   // Where the stream is broken: the offset, from the stream's first byte, of the PreviousTagSize
   // that does not match.
   std::uint64_t BrokenAt() const { return brokenAt_; }
+  // Bytes of the units handed on or passed over: where the next unit begins, from the stream's
+  // first byte (where a broken or unfinished one begins when there is a problem).
+  std::uint64_t Consumed() const { return consumed_; }
   // Tags of unknown kinds passed over so far.
   std::uint64_t SkippedTags() const { return skipped_; }
   // Bytes kept for a unit that is not whole yet.

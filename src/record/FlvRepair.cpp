@@ -1,0 +1,141 @@
+#include "record/FlvRepair.h"
+
+#include <system_error>
+
+#include "platform/OwnedFile.h"
+#include "platform/Utf8Path.h"
+#include "record/FlvFormat.h"
+
+namespace quillane {
+namespace {
+
+constexpr std::size_t kReadPiece = 1024 * 1024;
+constexpr std::size_t kWholeHeader = flv::kFileHeaderSize + flv::kPreviousTagSizeBytes;
+
+bool IsTagType(unsigned char type) {
+  return type == 8 || type == 9 || type == 18;
+}
+
+// The file, read by offset.
+class Input {
+ public:
+  explicit Input(platform::OwnedFile& file) : file_(file) {}
+
+  // Up to `size` bytes from `at`; fewer at the end, none when it cannot be read.
+  std::string Read(std::uint64_t at, std::size_t size) const {
+    std::string bytes;
+    if (file_.ReadAt(at, size, bytes)) bytes.clear();
+    return bytes;
+  }
+
+  // Whether a tag header that can be believed begins at `at`: a kind of tag, a size within
+  // bounds, stream id 0, and the PreviousTagSize after it that matches it; the unit after it, if
+  // any, begins like a tag too.
+  bool TagStartsAt(std::uint64_t at) const {
+    const std::string header = Read(at, flv::kTagHeaderSize);
+    if (header.size() < flv::kTagHeaderSize || !IsTagType(static_cast<unsigned char>(header[0]))) return false;
+    if (header[8] != 0 || header[9] != 0 || header[10] != 0) return false;
+    const std::uint32_t size = flv::ReadUint24(header, 1);
+    if (size == 0 || size > flv::kMaxTagDataSize) return false;
+    const std::uint64_t sizeAt = at + flv::kTagHeaderSize + size;
+    const std::string after = Read(sizeAt, flv::kPreviousTagSizeBytes + flv::kTagHeaderSize);
+    if (after.size() < flv::kPreviousTagSizeBytes ||
+        flv::ReadUint32(after, 0) != flv::kTagHeaderSize + size) {
+      return false;
+    }
+    if (after.size() < flv::kPreviousTagSizeBytes + flv::kTagHeaderSize) return true;  // the end
+    return IsTagType(static_cast<unsigned char>(after[4])) && after[12] == 0 && after[13] == 0 && after[14] == 0;
+  }
+
+  // The first offset at or after `from` where a tag starts; nullopt when none is left.
+  std::optional<std::uint64_t> NextTag(std::uint64_t from) const {
+    for (std::uint64_t at = from;; at += kReadPiece) {
+      const std::string piece = Read(at, kReadPiece);
+      if (piece.empty()) return std::nullopt;
+      for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (!IsTagType(static_cast<unsigned char>(piece[i]))) continue;
+        // The stream id's zeros, where the piece holds them, before the file is read again.
+        const bool idSeen = i + flv::kTagHeaderSize <= piece.size();
+        if (idSeen && (piece[i + 8] != 0 || piece[i + 9] != 0 || piece[i + 10] != 0)) continue;
+        if (TagStartsAt(at + i)) return at + i;
+      }
+    }
+  }
+
+ private:
+  platform::OwnedFile& file_;
+};
+
+}  // namespace
+
+RepairResult RepairFlv(const std::filesystem::path& input, OutputPlan plan) {
+  RepairResult result;
+  const std::string name = platform::PathToUtf8(input);
+  platform::OwnedFile file;
+  if (const auto failure = file.Open(name, platform::OwnedFile::Mode::Read)) {
+    result.failure = "cannot read " + name + ": " + failure->reason;
+    return result;
+  }
+  const Input in(file);
+  const std::string header = in.Read(0, kWholeHeader);
+  if (header.size() < kWholeHeader || header.compare(0, 3, "FLV") != 0) {
+    result.failure = name + " is not an FLV file";
+    return result;
+  }
+
+  RecordingOutput output(std::move(plan));
+  if (!output.Good()) {
+    result.failure = output.Error();
+    return result;
+  }
+  ContinuousFlv stream([&](std::string_view bytes) { return output.WriteHeader(bytes); },
+                       [&](const JoinedTag& tag) {
+                         result.report.hadMetadata = result.report.hadMetadata || tag.metadata;
+                         return output.WriteTag(tag);
+                       });
+
+  // Each stretch of readable tags is fed as a connection of its own: the file header, then the
+  // tags from `start` on.
+  std::uint64_t start = kWholeHeader;
+  for (;;) {
+    stream.BeginConnection();
+    stream.Feed(std::string_view(header).substr(0, kWholeHeader));
+    // The file offset of the stretch's stream's first byte.
+    const std::uint64_t base = start - kWholeHeader;
+    std::uint64_t at = start;
+    bool broken = false;
+    for (std::string piece; !broken; at += piece.size()) {
+      piece = in.Read(at, kReadPiece);
+      if (piece.empty()) break;
+      broken = !stream.Feed(piece);
+    }
+    if (!output.Good()) break;
+    const std::uint64_t readTo = base + stream.ConnectionBytesRead();
+    if (!broken && stream.ConnectionBytesPending() == 0) break;  // read to the end
+    // Broken, or a unit still unfinished at the end (a garbage size may claim more than is
+    // left): tags may follow further on.
+    const std::optional<std::uint64_t> next = in.NextTag(readTo + 1);
+    if (!next) {
+      std::error_code unknown;
+      const std::uintmax_t size = std::filesystem::file_size(input, unknown);
+      if (!unknown && size > readTo) result.report.unreadableTail = size - readTo;
+      break;
+    }
+    result.report.bytesSkipped += *next - readTo;
+    ++result.report.placesSkipped;
+    start = *next;
+  }
+
+  result.report.breaksClosed = stream.Time().Breaks();
+  result.report.dropped = stream.Dropped();
+  output.Finish();
+  result.files = output.FinishedFiles();
+  if (!output.Good()) {
+    result.failure = output.Error();
+  } else if (result.files.empty()) {
+    result.failure = name + " holds no frame that can be read";
+  }
+  return result;
+}
+
+}  // namespace quillane
