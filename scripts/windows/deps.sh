@@ -121,6 +121,15 @@ recipe_ffmpeg() {
     --extra-libs=-l:libwinpthread.a)
 }
 
+# What FFmpeg's install leaves out and its DLLs are shipped with: its licence (the LGPL) and
+# the source package's version the build is made from.
+finish_ffmpeg() {
+  local doc=$2/share/doc/ffmpeg
+  mkdir -p "$doc"
+  cp "$1/COPYING.LGPLv2.1" "$doc/"
+  echo "$3" >"$doc/debian-source-version"
+}
+
 # The two ways a library is built and installed into a staging folder: CMake's, and a configure
 # script's Makefile (make install with DESTDIR).
 compile_cmake() { nice -n 19 cmake --build "$1" -j"$jobs"; }
@@ -135,13 +144,15 @@ failed() {
 }
 
 # Builds one library unless its prefix is in the cache; prints NAME PREFIX. KIND is cmake (the
-# default) or make.
+# default) or make. A function finish_NAME, when there is one, adds to the installed files
+# (SOURCE_TREE STAGED_PREFIX VERSION).
 build() {
   local name=$1 package=$2 wanted=$3 kind=${4:-cmake}
   local version key prefix
   version=$(source_version "$wanted")
   [[ -n $version ]] || { say "no source package $wanted"; exit 1; }
-  key=$({ declare -f "recipe_$name"; cat "$toolchain"; } | sha256sum | cut -c1-12)
+  key=$({ declare -f "recipe_$name" "finish_$name" || true; cat "$toolchain"; } | sha256sum |
+    cut -c1-12)
   prefix=$cache/$name-$(folder_version "$version")-$key
   if [[ ! -f $prefix/.complete ]]; then
     local tree work started=$SECONDS
@@ -165,6 +176,10 @@ build() {
     fi
     "compile_$kind" "$work/build" >>"$cache/$name.log" 2>&1 || failed "$name"
     "install_$kind" "$work/build" "$work/stage" >>"$cache/$name.log" 2>&1 || failed "$name"
+    if declare -F "finish_$name" >/dev/null; then
+      "finish_$name" "$tree" "$work/stage$prefix" "$version" >>"$cache/$name.log" 2>&1 ||
+        failed "$name"
+    fi
     mv "$work/stage$prefix" "$prefix"
     rm -rf "$work"
     touch "$prefix/.complete"

@@ -11,11 +11,14 @@ const char* const kCliUsage =
     "       quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS]\n"
     "                                        [--force] [--retry-for SECONDS | --no-retry]\n"
     "                                        [--segment-time SECONDS] [--segment-size SIZE]\n"
-    "                                        [--on-part-done COMMAND]\n"
+    "                                        [--on-part-done COMMAND] [--mp4 [--keep-flv]]\n"
     "       quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME]\n"
     "                                        [--interval SECONDS] [--segment-time SECONDS]\n"
     "                                        [--segment-size SIZE] [--on-part-done COMMAND]\n"
+    "                                        [--mp4 [--keep-flv]]\n"
     "       quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list\n"
+    "       quillane-cli [OPTIONS] repair FILE... [-o NAME] [--mp4 [--keep-flv]]\n"
+    "                                        [--segment-time SECONDS] [--segment-size SIZE]\n"
     "       quillane-cli [OPTIONS] categories\n"
     "       quillane-cli [OPTIONS] live GID [PAGE]\n"
     "       quillane-cli --help | --version\n";
@@ -55,6 +58,10 @@ const char* const kCliHelp =
     "                    argument (split as --player is, never through a shell), one at a time;\n"
     "                    a line on stderr says how it ended, with what it wrote on stderr\n"
     "                    (default: the settings file's \"onPartDone\")\n"
+    "      --mp4           make each finished file into NAME.mp4 beside it (no re-encoding,\n"
+    "                    the index in front), while the next part is recorded; the FLV is\n"
+    "                    removed once the MP4 is written and checked (a line on stderr each)\n"
+    "      --keep-flv      keep the FLV beside its MP4\n"
     "                    FILE may hold {room}, {quality}, {date} (YYYYMMDD), {time} (HHMMSS,\n"
     "                    local time at the file's start) and {part} (001, 002, ...); with\n"
     "                    segments and no {part}, -001, -002, ... go before the extension\n"
@@ -65,12 +72,20 @@ const char* const kCliHelp =
     "      -o TEMPLATE     the files' names (default {room}/{room}-{date}-{time}.flv)\n"
     "      --quality NAME  the stream of that quality (default: the first row)\n"
     "      --interval SECONDS  how often each room is looked up (default 60, at least 10)\n"
-    "      --segment-time, --segment-size, --retry-for, --no-retry, --on-part-done: as for\n"
-    "                    record\n"
+    "      --segment-time, --segment-size, --retry-for, --no-retry, --on-part-done, --mp4,\n"
+    "                    --keep-flv: as for record\n"
     "  watch --add ROOM [--quality NAME] | --remove ROOM | --list\n"
     "                    change or show the saved watch list, watch.json in the user's\n"
     "                    configuration folder ($XDG_CONFIG_HOME/quillane, else\n"
     "                    ~/.config/quillane); the window reads and writes the same list\n"
+    "  repair FILE...    write each FLV file again as a recording is written: times that run\n"
+    "                    on, audio and video in step, repeated headers dropped, a key frame\n"
+    "                    first, the length and key frames in its onMetaData; garbage and a\n"
+    "                    tag cut off at the end are passed over. FILE itself is never changed:\n"
+    "                    the mended file is NAME.repaired.flv beside it; a line on stderr says\n"
+    "                    what was mended\n"
+    "      -o NAME         the mended file's name (one FILE only)\n"
+    "      --segment-time, --segment-size, --mp4, --keep-flv: as for record\n"
     "  categories        the site's categories, one line each: id TAB name\n"
     "  live GID [PAGE]   page PAGE (default 1) of the rooms live in category GID: a line\n"
     "                    \"page N/M\", then one line per room: streamer TAB title TAB viewers\n"
@@ -98,7 +113,8 @@ const char* const kCliHelp =
     "     --no-retry also at the stream's end)\n"
     "  1  the site's answer is a message the window would show (stderr: \"信息：\" and the\n"
     "     text; with --json stdout holds {\"message\": TEXT})\n"
-    "  2  usage error, or FILE cannot be written (what was written is kept)\n"
+    "  2  usage error, or FILE cannot be written (what was written is kept); repair: a FILE\n"
+    "     could not be read or nothing readable was in it\n"
     "  3  the download failed (stderr: \"quillane-cli: download failed: REASON (ADDRESS)\");\n"
     "     a recording that gave up keeps what arrived in FILE\n"
     "  4  the answer arrived but could not be read (stderr: what could not be read, or the\n"
@@ -209,21 +225,31 @@ std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& g
   const bool room = action == CliAction::Room;
   const bool record = action == CliAction::Record;
   const bool watch = action == CliAction::Watch;
+  const bool repair = action == CliAction::Repair;
   const bool listChange = command.watchList != WatchListChange::None;
   if (given.quality && !room && !record && !watch)
     return "--quality goes with room, record or watch";
   if ((command.urlOnly || command.play) && !room) return "--url and --play go with room";
   if (command.player && !command.play) return "--player goes with --play";
   if (command.urlOnly && command.play) return "--url and --play exclude each other";
-  if (command.json && (command.urlOnly || command.play || record || watch)) {
-    return "--json does not go with --url, --play, record or watch";
+  if (command.json && (command.urlOnly || command.play || record || watch || repair)) {
+    return "--json does not go with --url, --play, record, watch or repair";
   }
   if (!record && (given.duration || command.force)) return "--duration and --force go with record";
-  if (!record && !watch &&
-      (!command.output.empty() || command.noRetry || given.retryFor || command.segmentTime ||
-       command.segmentSize || command.onPartDone)) {
-    return "-o, --retry-for, --no-retry, --segment-time, --segment-size and --on-part-done go "
-           "with record or watch";
+  if (!record && !watch && !repair &&
+      (!command.output.empty() || command.segmentTime || command.segmentSize || command.mp4)) {
+    return "-o, --segment-time, --segment-size and --mp4 go with record, watch or repair";
+  }
+  if (!record && !watch && (command.noRetry || given.retryFor || command.onPartDone)) {
+    return "--retry-for, --no-retry and --on-part-done go with record or watch";
+  }
+  if (command.keepFlv && !command.mp4) return "--keep-flv goes with --mp4";
+  if (repair && command.files.empty()) return "repair takes the FLV files to repair";
+  if (repair && std::find(command.files.begin(), command.files.end(), "") != command.files.end()) {
+    return "repair takes file names that are not empty";
+  }
+  if (repair && !command.output.empty() && command.files.size() > 1) {
+    return "-o names one mended file: give one FILE with it";
   }
   if (!watch && (given.interval || listChange)) {
     return "--interval, --add, --remove and --list go with watch";
@@ -233,7 +259,8 @@ std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& g
   if (listChange) {
     if (given.listChanges > 1) return "--add, --remove and --list exclude each other";
     if (!command.rooms.empty() || !command.output.empty() || given.interval || command.noRetry ||
-        given.retryFor || command.segmentTime || command.segmentSize || command.onPartDone) {
+        given.retryFor || command.segmentTime || command.segmentSize || command.onPartDone ||
+        command.mp4) {
       return "--add, --remove and --list change the watch list and take no other option";
     }
     if (given.quality && command.watchList != WatchListChange::Add) {
@@ -264,6 +291,11 @@ CliCommand ReadCommand(CliCommand command, const std::vector<std::string>& words
   if (verb == "watch") {
     command.action = CliAction::Watch;
     command.rooms = operands;
+    return command;
+  }
+  if (verb == "repair") {
+    command.action = CliAction::Repair;
+    command.files = operands;
     return command;
   }
   if (verb == "categories") {
@@ -320,6 +352,10 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.play = true;
     } else if (arg == "--force") {
       command.force = true;
+    } else if (arg == "--mp4") {
+      command.mp4 = true;
+    } else if (arg == "--keep-flv") {
+      command.keepFlv = true;
     } else if (arg == "--no-retry") {
       command.noRetry = true;
     } else if (arg == "--list") {

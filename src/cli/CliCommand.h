@@ -5,10 +5,12 @@
 //   quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player COMMAND]]
 //   quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS] [--force]
 //                                [--retry-for SECONDS | --no-retry] [--on-part-done COMMAND]
-//                                [--segment-time SECONDS] [--segment-size SIZE]
+//                                [--segment-time SECONDS] [--segment-size SIZE] [--mp4 [--keep-flv]]
 //   quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME] [--interval SECONDS]
 //                               [--segment-time SECONDS] [--segment-size SIZE]
 //   quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list
+//   quillane-cli [OPTIONS] repair FILE... [-o NAME] [--mp4 [--keep-flv]]
+//                                [--segment-time SECONDS] [--segment-size SIZE]
 //   quillane-cli [OPTIONS] categories
 //   quillane-cli [OPTIONS] live GID [PAGE]
 
@@ -22,7 +24,7 @@
 
 namespace quillane {
 
-enum class CliAction { Usage, Help, Version, Room, Record, Watch, Categories, Live };
+enum class CliAction { Usage, Help, Version, Room, Record, Watch, Repair, Categories, Live };
 
 // watch --add ROOM, --remove ROOM, --list: a change of the saved watch list instead of watching.
 enum class WatchListChange { None, Add, Remove, List };
@@ -52,6 +54,10 @@ struct CliCommand {
   // record, watch: the program run on every finished part ("PROGRAM ARGS", the part's path
   // added last); nullopt: the settings file's, if any
   std::optional<std::string> onPartDone;
+  // record, watch, repair: each finished file made into MP4 (the FLV removed unless kept)
+  bool mp4 = false;
+  bool keepFlv = false;
+  std::vector<std::string> files;  // repair: the files to repair, UTF-8
   // watch: the rooms to watch (none: the saved list), how often each is looked up, and a
   // change of the saved list instead
   std::vector<std::string> rooms;

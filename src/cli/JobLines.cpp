@@ -92,4 +92,18 @@ std::string HookLine(const HookRan& ran) {
   return line;
 }
 
+std::string ConversionLine(const ConversionBegan& began) {
+  return "converting " + platform::PathToUtf8(began.flv) + " to MP4";
+}
+
+std::string ConversionLine(const ConversionEnded& ended) {
+  if (ended.failure) {
+    return "no MP4 of " + platform::PathToUtf8(ended.flv) + " (" + *ended.failure +
+           "); the FLV is kept";
+  }
+  std::string line = "MP4 made: " + platform::PathToUtf8(ended.mp4);
+  if (ended.flvKept) line += " (" + *ended.flvKept + ")";
+  return line;
+}
+
 }  // namespace quillane

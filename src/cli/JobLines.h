@@ -24,4 +24,9 @@ std::string StateLine(const std::string& room, const StateChanged& change);
 // "on-part-done: ./upload exited with 1 (100100/a.flv): what it wrote | on stderr", one line.
 std::string HookLine(const HookRan& ran);
 
+// "converting 100100/a.flv to MP4", and "MP4 made: 100100/a.mp4" or "no MP4 of 100100/a.flv
+// (REASON); the FLV is kept".
+std::string ConversionLine(const ConversionBegan& began);
+std::string ConversionLine(const ConversionEnded& ended);
+
 }  // namespace quillane

@@ -103,6 +103,7 @@ int RunRecord(const CliCommand& command, const ServiceSettings& settings, const 
   request.options.duration = command.duration;
   request.options.retry = !command.noRetry;
   if (command.retryFor) request.options.retryFor = *command.retryFor;
+  request.conversion = {command.mp4, command.keepFlv};
 
   ProgressLine progress(err, context.errIsTerminal);
   const EventLines lines(progress);
@@ -120,6 +121,10 @@ int RunRecord(const CliCommand& command, const ServiceSettings& settings, const 
         lines(*told);
       } else if (const auto* ran = std::get_if<HookRan>(&event.what)) {
         progress.Note(ClockTime() + " " + HookLine(*ran));
+      } else if (const auto* began = std::get_if<ConversionBegan>(&event.what)) {
+        progress.Note(ClockTime() + " " + ConversionLine(*began));
+      } else if (const auto* converted = std::get_if<ConversionEnded>(&event.what)) {
+        progress.Note(ClockTime() + " " + ConversionLine(*converted));
       } else if (const auto* ended = std::get_if<RecordingEnded>(&event.what)) {
         recorded = ended->result;
       }
@@ -144,7 +149,7 @@ int RunRecord(const CliCommand& command, const ServiceSettings& settings, const 
       }
     }
   }
-  queue->RunPending();  // what the programs run on the last parts said
+  queue->RunPending();  // the last parts' conversions, and what the programs run on them said
   if (recorded->kept) progress.Finish(recorded->progress.bytes, recorded->progress.streamTime);
   return ExitOf(*recorded, err);
 }

@@ -13,6 +13,7 @@
 #include "cli/ConsoleText.h"
 #include "cli/PlayerProcess.h"
 #include "cli/RecordCommand.h"
+#include "cli/RepairCommand.h"
 #include "cli/WatchCommand.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
@@ -229,6 +230,8 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
       if (command.action == CliAction::Record) return RunRecord(command, *settings, context, err);
       return RunWatch(command, *settings, context, err);
     }
+    case CliAction::Repair:
+      return RunRepair(command, out, err);
     case CliAction::Categories:
       return RunCategories(command, LookupSettings(command, context, err), out, err);
     case CliAction::Live:

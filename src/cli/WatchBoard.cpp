@@ -26,6 +26,10 @@ void WatchBoard::Apply(const JobEvent& event) {
     row.progress = progressed->progress;
   } else if (const auto* ran = std::get_if<HookRan>(&event.what)) {
     Line(HookLine(*ran));
+  } else if (const auto* began = std::get_if<ConversionBegan>(&event.what)) {
+    Line(ConversionLine(*began));
+  } else if (const auto* converted = std::get_if<ConversionEnded>(&event.what)) {
+    Line(ConversionLine(*converted));
   }
 }
 

@@ -70,6 +70,7 @@ int RunWatch(const CliCommand& command, const ServiceSettings& settings, const C
   }
   plan.segmentTime = command.segmentTime;
   plan.segmentSize = command.segmentSize;
+  plan.conversion = {command.mp4, command.keepFlv};
   plan.recording.retry = !command.noRetry;
   if (command.retryFor) plan.recording.retryFor = *command.retryFor;
 

@@ -60,20 +60,22 @@ std::optional<std::string> Verify(const std::filesystem::path& mp4, const Mp4Tal
            Count(tally.video.frames, "and ") + Count(tally.audio.frames, "");
   }
   if (!contents.indexFirst) return std::string("the MP4's index is not at its front");
-  // The length: from the first frame to the end of the last, whichever the track.
-  const TrackTally& main = tally.video.frames > 0 ? tally.video : tally.audio;
-  std::int64_t first = main.first;
-  std::int64_t end = main.end;
-  if (tally.video.frames > 0 && tally.audio.frames > 0) {
-    first = std::min(tally.video.first, tally.audio.first);
-    end = std::max(tally.video.end, tally.audio.end);
-  }
-  const std::int64_t frame =
-      main.frames > 1 ? (main.end - main.first) / static_cast<std::int64_t>(main.frames) : 1000;
-  const std::int64_t length = end - first;
-  if (std::llabs(contents.length - length) > frame + 2) {
-    return "the MP4 lasts " + std::to_string(contents.length) + " ms, the FLV " +
-           std::to_string(length) + " ms";
+  // Each track lasts as long as in the FLV, within a frame: from its first frame to the end of
+  // its last (the times at which they are shown are the FLV's, composition times kept).
+  const auto lengthDiffers = [](const std::optional<Mp4Track>& track, const TrackTally& flv) {
+    if (flv.frames == 0) return false;
+    const std::int64_t length = flv.end - flv.first;
+    const std::int64_t frame = length / static_cast<std::int64_t>(flv.frames);
+    return !track || std::llabs(track->length - length) > frame + 2;
+  };
+  for (const bool video : {true, false}) {
+    const std::optional<Mp4Track>& track = video ? contents.video : contents.audio;
+    const TrackTally& flv = video ? tally.video : tally.audio;
+    if (lengthDiffers(track, flv)) {
+      return std::string("the MP4's ") + (video ? "video" : "audio") + " lasts " +
+             std::to_string(track ? track->length : 0) + " ms, the FLV's " +
+             std::to_string(flv.end - flv.first) + " ms";
+    }
   }
   return std::nullopt;
 }

@@ -61,7 +61,6 @@ Mp4ProbeResult ProbeMp4(const std::filesystem::path& path) {
       contents.audio = track;
     }
   }
-  if (context->duration > 0) contents.length = context->duration / (AV_TIME_BASE / 1000);
   avformat_close_input(&context);
   contents.indexFirst = IndexFirst(url).value_or(false);
   return {contents, {}};

@@ -13,13 +13,12 @@ namespace quillane {
 
 struct Mp4Track {
   std::uint64_t frames = 0;
-  std::int64_t length = 0;  // ms
+  std::int64_t length = 0;  // ms, from its first frame's decoding to its last frame's end
 };
 
 struct Mp4Contents {
   std::optional<Mp4Track> audio;
   std::optional<Mp4Track> video;
-  std::int64_t length = 0;  // of the whole file, ms
   bool indexFirst = false;  // the moov box comes before the mdat box
 };
 

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -127,7 +128,11 @@ struct Mp4Writer::Muxer {
   }
 };
 
-Mp4Writer::Mp4Writer(std::filesystem::path path) : path_(std::move(path)) {}
+Mp4Writer::Mp4Writer(std::filesystem::path path) : path_(std::move(path)) {
+  // What goes wrong is told through the results; the library's own lines (a note on each second
+  // pass) would land on the console or nowhere.
+  av_log_set_level(AV_LOG_QUIET);
+}
 
 Mp4Writer::~Mp4Writer() = default;
 

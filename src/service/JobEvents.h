@@ -78,8 +78,23 @@ struct HookRan {
   platform::ProcessEnd end;    // how it ended, with what it wrote on stderr
 };
 
-using JobEventValue = std::variant<StateChanged, WentLive, RecordingStarted, RecordingEvent,
-                                   Progressed, RecordingEnded, WentOffline, LookFailed, HookRan>;
+// A finished part is being made into MP4 (the next part goes on meanwhile).
+struct ConversionBegan {
+  std::filesystem::path flv;
+};
+
+// A part's MP4 is made, or why not (its FLV is then kept as it is).
+struct ConversionEnded {
+  std::filesystem::path flv;
+  std::filesystem::path mp4;           // empty when it failed
+  std::optional<std::string> failure;  // why there is no MP4
+  std::optional<std::string> flvKept;  // the FLV was to go and could not: why
+};
+
+using JobEventValue =
+    std::variant<StateChanged, WentLive, RecordingStarted, RecordingEvent, Progressed,
+                 RecordingEnded, WentOffline, LookFailed, HookRan, ConversionBegan,
+                 ConversionEnded>;
 
 struct JobEvent {
   JobId job = 0;
@@ -87,8 +102,9 @@ struct JobEvent {
   JobEventValue what;
 };
 
-// A job's last word: the end of a recording by hand, or a watch's Stopped. These are delivered
-// even after the job was told to stop; anything else of a stopped job is not.
+// A job's last word: the end of a recording by hand, or a watch's Stopped, and what became of a
+// part's MP4 (it is made after the recording that wrote the part may have ended). These are
+// delivered even after the job was told to stop; anything else of a stopped job is not.
 bool IsLastWord(const JobEvent& event);
 
 }  // namespace quillane

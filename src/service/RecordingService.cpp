@@ -34,11 +34,19 @@ RecordingService::RecordingService(ServiceSettings settings)
                                      hub->Emit({job, room, std::move(ran)});
                                    });
   }
+  converter_ = std::make_unique<PartConverter>(
+      [hub = hub_](JobId job, const std::string& room, JobEventValue what) {
+        hub->Emit({job, room, std::move(what)});
+      },
+      [this](JobId job, const std::string& room, const std::filesystem::path& file) {
+        if (hook_) hook_->PartDone(job, room, file);
+      });
 }
 
 RecordingService::~RecordingService() {
   StopAll();
-  hook_.reset();  // runs what is queued for the last parts
+  converter_.reset();  // converts what is queued for the last parts
+  hook_.reset();       // runs what is queued for them
 }
 
 RecordingService::Subscription RecordingService::Subscribe(Executor executor,
@@ -46,18 +54,28 @@ RecordingService::Subscription RecordingService::Subscribe(Executor executor,
   return Subscription(hub_, hub_->Add(std::move(executor), std::move(handler)));
 }
 
-// Every event of a job goes to the subscribers; a finished part also to the user's program.
-EmitEvent RecordingService::EmitterFor(JobId job, const std::string& room) {
-  return [this, job, room](JobEventValue what) {
-    if (const auto* told = std::get_if<RecordingEvent>(&what); told && hook_) {
-      if (const auto* part = std::get_if<PartFinished>(told))
+void RecordingService::WaitForConversions() {
+  converter_->WaitUntilIdle();
+}
+
+// Every event of a job goes to the subscribers; a finished part also to its conversion and the
+// user's program.
+EmitEvent RecordingService::EmitterFor(JobId job, const std::string& room,
+                                       PartConversion conversion) {
+  return [this, job, room, conversion](JobEventValue what) {
+    const auto* told = std::get_if<RecordingEvent>(&what);
+    if (const auto* part = told ? std::get_if<PartFinished>(told) : nullptr) {
+      if (conversion.mp4) {
+        converter_->PartDone(job, room, part->file, conversion.keepFlv);
+      } else if (hook_) {
         hook_->PartDone(job, room, part->file);
+      }
     }
     hub_->Emit({job, room, std::move(what)});
   };
 }
 
-JobId RecordingService::Start(std::string room, bool watch,
+JobId RecordingService::Start(std::string room, bool watch, PartConversion conversion,
                               std::function<void(Job&, const EmitEvent&)> body) {
   ReapEnded();
   const std::lock_guard lock(mutex_);
@@ -66,7 +84,7 @@ JobId RecordingService::Start(std::string room, bool watch,
   job->room = room;
   job->watch = watch;
   Job& running = *job;
-  running.thread = std::thread([&running, emit = EmitterFor(id, room), body = std::move(body)] {
+  running.thread = std::thread([&running, emit = EmitterFor(id, room, conversion), body = std::move(body)] {
     body(running, emit);
     running.ended = true;
   });
@@ -79,7 +97,7 @@ JobStart RecordingService::Record(RecordRequest request) {
       factory_.Prepare(request.room, request.row, std::move(request.output)));
   if (!prepared->output->Good()) return {0, prepared->output->Error()};
   const JobId id =
-      Start(GbkToUtf8(request.room), false,
+      Start(GbkToUtf8(request.room), false, request.conversion,
             [prepared, options = std::move(request.options)](Job& job, const EmitEvent& emit) {
               job.result = RunRecording(*prepared, options, job.stop, emit);
             });
@@ -93,7 +111,7 @@ JobId RecordingService::Watch(const WatchEntry& entry, const WatchPlan& plan) {
       if (job->watch && !job->ended && !job->stopping && job->room == entry.room) return 0;
     }
   }
-  return Start(entry.room, true, [this, entry, plan](Job& job, const EmitEvent& emit) {
+  return Start(entry.room, true, plan.conversion, [this, entry, plan](Job& job, const EmitEvent& emit) {
     WatchedRoom(factory_, pacer_, plan, entry, emit).Run(job.stop);
   });
 }

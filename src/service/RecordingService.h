@@ -20,6 +20,7 @@
 #include "service/EventHub.h"
 #include "service/JobFactory.h"
 #include "service/LookPacer.h"
+#include "service/PartConverter.h"
 #include "service/PartHook.h"
 #include "service/RecordingRun.h"
 #include "service/WatchPlan.h"
@@ -41,6 +42,7 @@ struct RecordRequest {
   StreamRow row;
   OutputPlan output;  // its room and quality are filled in from `room` and `row`
   RecordingOptions options;
+  PartConversion conversion;
 };
 
 // A job started, or why it could not be (its first file does not open).
@@ -89,6 +91,8 @@ class RecordingService {
   std::optional<RecordingResult> StopAndWait(JobId job);
   // Asks every job to end at once, and waits for them all.
   void StopAll();
+  // Returns once every part finished so far has been made into MP4 where its job asked for it.
+  void WaitForConversions();
 
   // The connection settings every job uses.
   const ConnectionSettings& Settings() const { return factory_.Settings(); }
@@ -104,14 +108,16 @@ class RecordingService {
     std::thread thread;
   };
 
-  JobId Start(std::string room, bool watch, std::function<void(Job&, const EmitEvent&)> body);
-  EmitEvent EmitterFor(JobId job, const std::string& room);
+  JobId Start(std::string room, bool watch, PartConversion conversion,
+              std::function<void(Job&, const EmitEvent&)> body);
+  EmitEvent EmitterFor(JobId job, const std::string& room, PartConversion conversion);
   void ReapEnded();
 
   const JobFactory factory_;
   LookPacer pacer_;
   const std::shared_ptr<EventHub> hub_ = std::make_shared<EventHub>();
   std::unique_ptr<PartHook> hook_;
+  std::unique_ptr<PartConverter> converter_;  // hands each part on to hook_
   std::mutex mutex_;
   std::map<JobId, std::unique_ptr<Job>> jobs_;
   JobId lastJob_ = 0;

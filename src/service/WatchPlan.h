@@ -20,6 +20,12 @@ struct WatchEntry {
   bool operator==(const WatchEntry&) const = default;
 };
 
+// What is done with each finished part besides keeping it.
+struct PartConversion {
+  bool mp4 = false;      // made into NAME.mp4 beside it
+  bool keepFlv = false;  // the FLV stays beside its MP4
+};
+
 struct WatchPlan {
   std::string nameTemplate = "{room}/{room}-{date}-{time}.flv";
   std::chrono::milliseconds interval{60'000};
@@ -35,6 +41,7 @@ struct WatchPlan {
   std::optional<std::chrono::milliseconds> segmentTime;
   std::optional<std::uint64_t> segmentSize;
   RecordingOptions recording;  // its duration is not used: a broadcast is kept whole
+  PartConversion conversion;
   // Where the rooms' locks are kept (beside the saved list), so that a room is recorded by one
   // program at a time on the machine; nullopt: no lock is taken.
   std::optional<std::filesystem::path> roomLocks;
