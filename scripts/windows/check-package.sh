@@ -51,6 +51,29 @@ wineserver -w
 say "installed: $(cd "$folder" && find . -type f | sort | tr '\n' ' ')"
 say "Start menu entry: ${menu#"$drive/"}"
 
+# FFmpeg: the console front end imports libavformat, which imports libavcodec and libavutil;
+# all three are in the folder, with FFmpeg's licence (the LGPL, Windows line ends, and where the
+# source comes from).
+imports() { x86_64-w64-mingw32-objdump -p "$@" | sed -nE 's/^\s*DLL Name: (.*)$/\1/p'; }
+avformat=$(imports "$folder/quillane-cli.exe" | grep -xiE 'avformat-[0-9]+\.dll') ||
+  fail "quillane-cli.exe imports no avformat DLL"
+ffmpeg_dlls=("$avformat")
+for dll in $(imports "$folder/$avformat" | grep -xiE '(avcodec|avutil)-[0-9]+\.dll'); do
+  ffmpeg_dlls+=("$dll")
+done
+[[ ${#ffmpeg_dlls[@]} -eq 3 ]] ||
+  fail "$avformat imports ${ffmpeg_dlls[*]:1} of FFmpeg, not avcodec and avutil"
+for dll in "${ffmpeg_dlls[@]}"; do
+  [[ -f $folder/$dll ]] || fail "$dll is not installed"
+done
+licence=$folder/FFmpeg-LICENSE.txt
+[[ -f $licence ]] || fail "FFmpeg-LICENSE.txt is not installed"
+grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$licence" && grep -q 'Version 2.1' "$licence" ||
+  fail "FFmpeg-LICENSE.txt holds no LGPL 2.1"
+grep -q "apt-get source ffmpeg=" "$licence" || fail "FFmpeg-LICENSE.txt names no source package"
+! grep -qv $'\r$' "$licence" || fail "FFmpeg-LICENSE.txt has lines without Windows line ends"
+say "FFmpeg: ${ffmpeg_dlls[*]} and FFmpeg-LICENSE.txt installed"
+
 cli='C:\Program Files\Quillane\quillane-cli.exe'
 rows=$(wine "$cli" --site "$origin" --ca-file "$check/ca.pem" room 100100)
 printf '%s\n' "$rows" >"$check/room.txt"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows libraries Quillane needs from Debian's own source packages, configured for
 # Windows, into a cache outside the repository that later runs reuse:
-#   bash scripts/windows/deps.sh core   PCRE2, libcurl and FFmpeg: the core and the console front end
+#   bash scripts/windows/deps.sh core   PCRE2, libcurl, FFmpeg: the core and the console front end
 #   bash scripts/windows/deps.sh all    and Qt's base: the window
 # Prints one line per library, NAME PREFIX. Each prefix is keyed on its recipe below, the
 # toolchain file and the source package's version, so that a change of either builds it anew.

@@ -127,5 +127,45 @@ TEST(CliCommand, ReadsTheSiteAndTheCaFile) {
   std::remove(pem.c_str());
 }
 
+TEST(CliCommand, ReadsMp4AndRepairAndRefusesThemWhereTheyDoNotGo) {
+  const Args refused[] = {
+      {"repair"},                                   // no file
+      {"repair", ""},                               // an empty name
+      {"repair", "a.flv", "b.flv", "-o", "c.flv"},  // -o names one file
+      {"repair", "a.flv", "--keep-flv"},            // --keep-flv without --mp4
+      {"repair", "a.flv", "--json"},
+      {"repair", "a.flv", "--duration", "5"},
+      {"repair", "a.flv", "--on-part-done", "true"},
+      {"repair", "a.flv", "--no-retry"},
+      {"room", "1", "--mp4"},
+      {"watch", "--add", "1", "--mp4"},
+      {"record", "1", "-o", "a.flv", "--keep-flv"},
+  };
+  for (const Args& args : refused) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CliCommand command = ParseCliCommand(args);
+    EXPECT_EQ(command.action, CliAction::Usage);
+    EXPECT_FALSE(command.error.empty());
+  }
+
+  const CliCommand repair = ParseCliCommand(
+      {"repair", "a.flv", "b c.flv", "--mp4", "--keep-flv", "--segment-size", "1M"});
+  EXPECT_EQ(repair.action, CliAction::Repair);
+  EXPECT_EQ(repair.files, (std::vector<std::string>{"a.flv", "b c.flv"}));
+  EXPECT_TRUE(repair.mp4);
+  EXPECT_TRUE(repair.keepFlv);
+  EXPECT_EQ(repair.segmentSize, 1024u * 1024u);
+
+  const CliCommand named = ParseCliCommand({"repair", "a.flv", "-o", "mended.flv"});
+  EXPECT_EQ(named.action, CliAction::Repair);
+  EXPECT_EQ(named.output, "mended.flv");
+  EXPECT_FALSE(named.mp4);
+
+  const CliCommand watch = ParseCliCommand({"watch", "1", "--mp4"});
+  EXPECT_EQ(watch.action, CliAction::Watch);
+  EXPECT_TRUE(watch.mp4);
+  EXPECT_FALSE(watch.keepFlv);
+}
+
 }  // namespace
 }  // namespace quillane

@@ -41,7 +41,8 @@ std::vector<ClipTag> ClipTags() {
 
 std::string FlvOf(const std::vector<ClipTag>& tags) {
   std::string flv = support::FlvHeader();
-  for (const ClipTag& tag : tags) flv += support::FlvTagBytes(tag.type, tag.timestamp, tag.data);
+  for (const ClipTag& tag : tags)
+    flv += support::FlvTagBytes(tag.type, tag.timestamp, tag.data);
   return flv;
 }
 
@@ -166,7 +167,8 @@ TEST_P(FlvRepairTest, ComesOutWholeInStepAndWithItsLength) {
 INSTANTIATE_TEST_SUITE_P(
     BrokenFiles, FlvRepairTest,
     testing::Values(BrokenFile{"TruncatedMidTag", TruncatedMidTag, 0, 0, true, 245},
-                    BrokenFile{"ClockJumpsAnHourAndBack", ClockJumpsAnHourAndBack, 2, 0, false, 375},
+                    BrokenFile{"ClockJumpsAnHourAndBack", ClockJumpsAnHourAndBack, 2, 0, false,
+                               375},
                     BrokenFile{"AudioTwelveSecondsLate", AudioTwelveSecondsLate, 1, 0, false, 375},
                     BrokenFile{"GarbageInTheMiddle", GarbageInTheMiddle, 0, 5000, false, 350},
                     BrokenFile{"NoMetadata", NoMetadata, 0, 0, false, 375}),

@@ -41,7 +41,8 @@ std::vector<ClipTag> TagsOf(std::string_view flv) {
 
 std::string FlvOf(const std::vector<ClipTag>& tags) {
   std::string flv = support::FlvHeader();
-  for (const ClipTag& tag : tags) flv += support::FlvTagBytes(tag.type, tag.timestamp, tag.data);
+  for (const ClipTag& tag : tags)
+    flv += support::FlvTagBytes(tag.type, tag.timestamp, tag.data);
   return flv;
 }
 
@@ -221,7 +222,9 @@ std::string NoVideoConfiguration() {
   return FlvOf(tags);
 }
 
-std::string NotFlv() { return "<html>not a stream</html>"; }
+std::string NotFlv() {
+  return "<html>not a stream</html>";
+}
 
 class Refusal : public Mp4ConversionTest, public testing::WithParamInterface<RefusalCase> {};
 

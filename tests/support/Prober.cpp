@@ -59,8 +59,8 @@ std::string DecodeErrors(const std::filesystem::path& file) {
 Probe ProbePackets(const std::filesystem::path& file) {
   Probe probe = ProbeFile(file);
   const ProgramRun run =
-      RunFromPath({"ffprobe", "-v", "error", "-show_entries", "packet=codec_type,pts_time,dts_time,flags",
-                   "-of", "csv=p=0", file.string()});
+      RunFromPath({"ffprobe", "-v", "error", "-show_entries",
+                   "packet=codec_type,pts_time,dts_time,flags", "-of", "csv=p=0", file.string()});
   probe.ran = probe.ran && run.started && run.exitStatus == 0;
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
