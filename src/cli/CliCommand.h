@@ -5,7 +5,8 @@
 //   quillane-cli [OPTIONS] room [ROOM] [--quality NAME] [--url | --play [--player COMMAND]]
 //   quillane-cli [OPTIONS] record [ROOM] -o FILE [--quality NAME] [--duration SECONDS] [--force]
 //                                [--retry-for SECONDS | --no-retry] [--on-part-done COMMAND]
-//                                [--segment-time SECONDS] [--segment-size SIZE] [--mp4 [--keep-flv]]
+//                                [--segment-time SECONDS] [--segment-size SIZE] [--mp4
+//                                [--keep-flv]]
 //   quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME] [--interval SECONDS]
 //                               [--segment-time SECONDS] [--segment-size SIZE]
 //   quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list

@@ -42,7 +42,8 @@ std::string RepairReportText(const RepairReport& report) {
   if (!report.hadMetadata) parts.push_back("onMetaData written (the file had none)");
   if (parts.empty()) return "nothing to mend";
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const std::string& part : parts)
+    text += (text.empty() ? "" : ", ") + part;
   return text;
 }
 

@@ -13,8 +13,8 @@ FileResult SyncFolder(std::string_view) {
 // Windows flushes a file's data only through a handle that may write it.
 FileResult SyncFile(std::string_view utf8Path) {
   const HANDLE handle = CreateFileW(Widen(utf8Path).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastFileFailure();
   FileResult result;
   if (!FlushFileBuffers(handle)) result = LastFileFailure();

@@ -15,11 +15,13 @@ class BitReader {
 
   std::uint32_t Bits(int count) {
     std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = value << 1 | Bit();
+    for (int i = 0; i < count; ++i)
+      value = value << 1 | Bit();
     return value;
   }
   void Skip(int count) {
-    for (int i = 0; i < count; ++i) Bit();
+    for (int i = 0; i < count; ++i)
+      Bit();
   }
   // Exp-Golomb, unsigned; a code longer than 32 bits is an overrun.
   std::uint32_t Ue() {
@@ -108,14 +110,15 @@ std::optional<PictureSize> AvcSpsSize(std::string_view nal) {
   static constexpr std::array<std::uint32_t, 12> kHighProfiles{100, 110, 122, 244, 44,  83,
                                                                86,  118, 128, 138, 139, 134};
   bool high = profile == 135;
-  for (const auto p : kHighProfiles) high = high || p == profile;
+  for (const auto p : kHighProfiles)
+    high = high || p == profile;
   if (high) {
     chroma = bits.Ue();
     if (chroma == 3) bits.Skip(1);  // separate_colour_plane_flag
     bits.Ue();                      // bit depths
     bits.Ue();
-    bits.Skip(1);                // qpprime_y_zero_transform_bypass_flag
-    if (bits.Bits(1) != 0) {     // seq_scaling_matrix_present_flag
+    bits.Skip(1);             // qpprime_y_zero_transform_bypass_flag
+    if (bits.Bits(1) != 0) {  // seq_scaling_matrix_present_flag
       const int lists = chroma == 3 ? 12 : 8;
       for (int i = 0; i < lists; ++i) {
         if (bits.Bits(1) != 0) SkipAvcScalingList(bits, i < 6 ? 16 : 64);
@@ -132,9 +135,10 @@ std::optional<PictureSize> AvcSpsSize(std::string_view nal) {
     bits.Se();
     const std::uint32_t cycle = bits.Ue();
     if (cycle > 255) return std::nullopt;
-    for (std::uint32_t i = 0; i < cycle; ++i) bits.Se();
+    for (std::uint32_t i = 0; i < cycle; ++i)
+      bits.Se();
   }
-  bits.Ue();    // max_num_ref_frames
+  bits.Ue();     // max_num_ref_frames
   bits.Skip(1);  // gaps_in_frame_num_value_allowed_flag
   const std::int64_t widthMbs = std::int64_t{bits.Ue()} + 1;
   const std::int64_t heightUnits = std::int64_t{bits.Ue()} + 1;

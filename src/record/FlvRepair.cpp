@@ -33,7 +33,8 @@ class Input {
   // any, begins like a tag too.
   bool TagStartsAt(std::uint64_t at) const {
     const std::string header = Read(at, flv::kTagHeaderSize);
-    if (header.size() < flv::kTagHeaderSize || !IsTagType(static_cast<unsigned char>(header[0]))) return false;
+    if (header.size() < flv::kTagHeaderSize || !IsTagType(static_cast<unsigned char>(header[0])))
+      return false;
     if (header[8] != 0 || header[9] != 0 || header[10] != 0) return false;
     const std::uint32_t size = flv::ReadUint24(header, 1);
     if (size == 0 || size > flv::kMaxTagDataSize) return false;
@@ -44,7 +45,8 @@ class Input {
       return false;
     }
     if (after.size() < flv::kPreviousTagSizeBytes + flv::kTagHeaderSize) return true;  // the end
-    return IsTagType(static_cast<unsigned char>(after[4])) && after[12] == 0 && after[13] == 0 && after[14] == 0;
+    return IsTagType(static_cast<unsigned char>(after[4])) && after[12] == 0 && after[13] == 0 &&
+           after[14] == 0;
   }
 
   // The first offset at or after `from` where a tag starts; nullopt when none is left.

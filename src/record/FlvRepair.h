@@ -23,8 +23,8 @@ namespace quillane {
 struct RepairReport {
   int breaksClosed = 0;  // jumps of the stream's clock closed up
   DroppedTags dropped;
-  std::uint64_t bytesSkipped = 0;  // unreadable bytes passed over
-  int placesSkipped = 0;           // where they were
+  std::uint64_t bytesSkipped = 0;    // unreadable bytes passed over
+  int placesSkipped = 0;             // where they were
   std::uint64_t unreadableTail = 0;  // bytes at the end that make no whole tag (one cut off)
   bool hadMetadata = false;          // the file carried an onMetaData of its own
 };

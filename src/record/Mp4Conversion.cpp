@@ -23,8 +23,9 @@ std::optional<std::string> Remux(const std::filesystem::path& flv, Mp4Writer& wr
   if (const auto failure = file.Open(name, platform::OwnedFile::Mode::Read)) {
     return "cannot read " + name + ": " + failure->reason;
   }
-  FlvReader reader([](std::string_view) { return true; },
-                   [&](const FlvTag& tag) { return writer.Add(tag.type, tag.timestamp, tag.data); });
+  FlvReader reader(
+      [](std::string_view) { return true; },
+      [&](const FlvTag& tag) { return writer.Add(tag.type, tag.timestamp, tag.data); });
   std::string piece;
   for (std::uint64_t at = 0;; at += piece.size()) {
     if (const auto failure = file.ReadAt(at, kReadPiece, piece)) {
@@ -37,7 +38,8 @@ std::optional<std::string> Remux(const std::filesystem::path& flv, Mp4Writer& wr
              " (quillane-cli repair mends it)";
     }
   }
-  if (reader.Pending() > 0) return name + " ends in the middle of a tag (quillane-cli repair mends it)";
+  if (reader.Pending() > 0)
+    return name + " ends in the middle of a tag (quillane-cli repair mends it)";
   if (!writer.Finish()) return writer.Error();
   return std::nullopt;
 }
@@ -54,7 +56,8 @@ std::optional<std::string> Verify(const std::filesystem::path& mp4, const Mp4Tal
   const auto frames = [](const std::optional<Mp4Track>& track) {
     return track ? track->frames : 0;
   };
-  if (frames(contents.video) != tally.video.frames || frames(contents.audio) != tally.audio.frames) {
+  if (frames(contents.video) != tally.video.frames ||
+      frames(contents.audio) != tally.audio.frames) {
     return "the MP4 holds " + Count(frames(contents.video), "video and ") +
            Count(frames(contents.audio), "audio frames, the FLV ") +
            Count(tally.video.frames, "and ") + Count(tally.audio.frames, "");
@@ -130,7 +133,8 @@ Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv) {
   if (!keepFlv) {
     std::error_code error;
     std::filesystem::remove(flv, error);
-    if (error) result.flvKept = "cannot remove " + platform::PathToUtf8(flv) + ": " + error.message();
+    if (error)
+      result.flvKept = "cannot remove " + platform::PathToUtf8(flv) + ": " + error.message();
   }
   return result;
 }

@@ -15,10 +15,10 @@
 namespace quillane {
 
 struct Mp4Conversion {
-  std::filesystem::path mp4;             // the MP4 made; empty when it failed
-  std::optional<std::string> failure;    // why there is none, naming the file
-  std::optional<std::string> flvKept;    // the FLV was to be removed and could not be: why
-  Mp4Tally tally;                        // what went into it
+  std::filesystem::path mp4;           // the MP4 made; empty when it failed
+  std::optional<std::string> failure;  // why there is none, naming the file
+  std::optional<std::string> flvKept;  // the FLV was to be removed and could not be: why
+  Mp4Tally tally;                      // what went into it
 };
 
 Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv);

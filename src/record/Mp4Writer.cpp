@@ -81,18 +81,25 @@ std::optional<VideoTag> ReadVideoTag(std::string_view data) {
 
 std::string CodecName(unsigned flvVideoCodec) {
   switch (flvVideoCodec) {
-    case 2: return "Sorenson H.263";
-    case 4: return "VP6";
-    case 5: return "VP6 with alpha";
-    default: return "codec " + std::to_string(flvVideoCodec);
+    case 2:
+      return "Sorenson H.263";
+    case 4:
+      return "VP6";
+    case 5:
+      return "VP6 with alpha";
+    default:
+      return "codec " + std::to_string(flvVideoCodec);
   }
 }
 
 std::string AudioFormatName(unsigned format) {
   switch (format) {
-    case 2: return "MP3";
-    case 11: return "Speex";
-    default: return "format " + std::to_string(format);
+    case 2:
+      return "MP3";
+    case 11:
+      return "Speex";
+    default:
+      return "format " + std::to_string(format);
   }
 }
 
@@ -191,8 +198,8 @@ bool Mp4Writer::OnFrame(Frame frame) {
   if (opened_) return Write(std::move(frame));
   held_.push_back(std::move(frame));
   const bool described = !videoConfig_.empty() && !audioConfig_.empty();
-  const bool heldTooMuch = held_.size() >= kMostHeld ||
-                           held_.back().time - held_.front().time >= kLongestHeld;
+  const bool heldTooMuch =
+      held_.size() >= kMostHeld || held_.back().time - held_.front().time >= kLongestHeld;
   if (!described && !heldTooMuch) return true;
   return Open() && WriteHeld();
 }

@@ -13,8 +13,8 @@ std::filesystem::path RepairedName(const std::filesystem::path& input) {
 
 RepairOutcome RepairFile(const RepairRequest& request) {
   OutputPlan plan;
-  plan.nameTemplate = request.output.empty() ? platform::PathToUtf8(RepairedName(request.input))
-                                             : request.output;
+  plan.nameTemplate =
+      request.output.empty() ? platform::PathToUtf8(RepairedName(request.input)) : request.output;
   plan.segmentTime = request.segmentTime;
   plan.segmentSize = request.segmentSize;
   RepairResult repaired = RepairFlv(request.input, std::move(plan));

@@ -29,8 +29,8 @@ struct RepairRequest {
 struct RepairOutcome {
   std::optional<std::string> failure;  // nothing was written: why
   RepairReport report;
-  std::vector<std::filesystem::path> files;     // the files made, MP4 where one was made
-  std::vector<ConversionEnded> conversions;     // with --mp4: each part's
+  std::vector<std::filesystem::path> files;  // the files made, MP4 where one was made
+  std::vector<ConversionEnded> conversions;  // with --mp4: each part's
 };
 
 // "show.flv" -> "show.repaired.flv", beside it.

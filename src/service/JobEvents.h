@@ -91,10 +91,9 @@ struct ConversionEnded {
   std::optional<std::string> flvKept;  // the FLV was to go and could not: why
 };
 
-using JobEventValue =
-    std::variant<StateChanged, WentLive, RecordingStarted, RecordingEvent, Progressed,
-                 RecordingEnded, WentOffline, LookFailed, HookRan, ConversionBegan,
-                 ConversionEnded>;
+using JobEventValue = std::variant<StateChanged, WentLive, RecordingStarted, RecordingEvent,
+                                   Progressed, RecordingEnded, WentOffline, LookFailed, HookRan,
+                                   ConversionBegan, ConversionEnded>;
 
 struct JobEvent {
   JobId job = 0;

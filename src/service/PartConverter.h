@@ -28,8 +28,7 @@ class PartConverter {
   PartConverter(const PartConverter&) = delete;
   PartConverter& operator=(const PartConverter&) = delete;
 
-  void PartDone(JobId job, const std::string& room, const std::filesystem::path& flv,
-                bool keepFlv);
+  void PartDone(JobId job, const std::string& room, const std::filesystem::path& flv, bool keepFlv);
   // Returns once every part handed in so far is converted.
   void WaitUntilIdle();
 

@@ -84,10 +84,11 @@ JobId RecordingService::Start(std::string room, bool watch, PartConversion conve
   job->room = room;
   job->watch = watch;
   Job& running = *job;
-  running.thread = std::thread([&running, emit = EmitterFor(id, room, conversion), body = std::move(body)] {
-    body(running, emit);
-    running.ended = true;
-  });
+  running.thread =
+      std::thread([&running, emit = EmitterFor(id, room, conversion), body = std::move(body)] {
+        body(running, emit);
+        running.ended = true;
+      });
   jobs_.emplace(id, std::move(job));
   return id;
 }
@@ -111,9 +112,10 @@ JobId RecordingService::Watch(const WatchEntry& entry, const WatchPlan& plan) {
       if (job->watch && !job->ended && !job->stopping && job->room == entry.room) return 0;
     }
   }
-  return Start(entry.room, true, plan.conversion, [this, entry, plan](Job& job, const EmitEvent& emit) {
-    WatchedRoom(factory_, pacer_, plan, entry, emit).Run(job.stop);
-  });
+  return Start(entry.room, true, plan.conversion,
+               [this, entry, plan](Job& job, const EmitEvent& emit) {
+                 WatchedRoom(factory_, pacer_, plan, entry, emit).Run(job.stop);
+               });
 }
 
 void RecordingService::Stop(JobId job) {
