@@ -216,29 +216,9 @@ std::optional<std::string> WriteLocked(const std::filesystem::path& path,
   }
   json += rooms.empty() ? "]}\n" : "\n]}\n";
 
-  std::error_code ignored;
   // A name of this process's own: the window and the console saving at the same moment must
   // not write into one file, which then replaces the list with both lists' bytes mixed.
-  std::filesystem::path fresh = path;
-  fresh += ".new." + std::to_string(platform::ProcessNumber());
-  const std::string freshName = platform::PathToUtf8(fresh);
-  platform::OwnedFile file;
-  platform::FileResult failed = file.Open(freshName, platform::OwnedFile::Mode::Replace);
-  if (!failed) failed = file.Write(json);
-  if (!failed) failed = file.Sync();
-  // Closed before anything else: Windows removes or renames no file that is open.
-  const platform::FileResult closed = file.Close();
-  if (!failed) failed = closed;
-  if (failed) {
-    std::filesystem::remove(fresh, ignored);
-    return "cannot write " + platform::QuotedPath(fresh) + ": " + failed->reason;
-  }
-  const platform::FileResult replaced = platform::RenameOver(freshName, platform::PathToUtf8(path));
-  if (replaced) {
-    std::filesystem::remove(fresh, ignored);
-    return "cannot rename " + platform::QuotedPath(fresh) + ": " + replaced->reason;
-  }
-  return std::nullopt;
+  return platform::ReplaceWholeFile(path, json);
 }
 
 }  // namespace

@@ -124,6 +124,8 @@ TEST_F(SettingsFileTest, AFileThatCannotBeUsedIsIgnoredWholeAndLeftAsItIs) {
       {"an origin without a host", "{\"origin\": \"https:///\"}",
        "names no https:// origin: \"https://\""},
       {"a number for the origin", "{\"origin\": 443}", "names an \"origin\" that is no string"},
+      {"a string for a choice", "{\"mp4AfterRecording\": \"yes\"}",
+       "names a \"mp4AfterRecording\" that is no boolean"},
       {"null for the CA file", "{\"caFile\": null}", "names a \"caFile\" that is no string"},
       {"a CA file that cannot be read",
        "{\"origin\": \"https://a.example\", \"caFile\": \"/nonexistent/ca.pem\"}",
@@ -142,6 +144,34 @@ TEST_F(SettingsFileTest, AFileThatCannotBeUsedIsIgnoredWholeAndLeftAsItIs) {
   }
   fs::create_directories(Path("folder.json"));
   EXPECT_EQ(ReadSettingsFile(Path("folder.json")).problem, Path("folder.json") + " is no file");
+}
+
+TEST_F(SettingsFileTest, AChoiceIsSavedWithEveryOtherMemberKept) {
+  // No file yet, nor its folder: both are made.
+  const std::string fresh = Path("new/quillane/settings.json");
+  ASSERT_EQ(SaveSetting(fresh, kMp4AfterRecordingSetting, true), std::nullopt);
+  EXPECT_EQ(ReadSettingsFile(fresh).settings.mp4AfterRecording, true);
+
+  const std::string path = Write(
+      "{\"origin\": \"https://直播.example\", \"later\": [1, {\"x\": null}], "
+      "\"mp4AfterRecording\": true, \"onPartDone\": \"up 'a b'\"}");
+  ASSERT_EQ(SaveSetting(path, kMp4AfterRecordingSetting, false), std::nullopt);
+  const SettingsFileRead read = ReadSettingsFile(path);
+  EXPECT_EQ(read.problem, "");
+  EXPECT_EQ(read.settings.mp4AfterRecording, false);
+  EXPECT_EQ(read.settings.origin, Cp936("https://直播.example"));
+  EXPECT_EQ(read.settings.onPartDone, "up 'a b'");
+  EXPECT_NE(Content(path).find("\"later\":[1,{\"x\":null}]"), std::string::npos) << Content(path);
+  // Nothing of the write is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+TEST_F(SettingsFileTest, AChoiceIsNotSavedOverAFileThatIsNoObject) {
+  const std::string path = Write("{\"origin\": ");
+  const std::optional<std::string> problem = SaveSetting(path, kMp4AfterRecordingSetting, true);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("is no JSON object"), std::string::npos) << *problem;
+  EXPECT_EQ(Content(path), "{\"origin\": ");
 }
 
 TEST_F(SettingsFileTest, TheCommandLineTakesPrecedence) {
