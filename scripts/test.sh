@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# The Windows build of the core and the console front end with their tests (PCRE2 and libcurl
-# from Debian's sources, cached outside the repository); the native suite runs them under Wine.
+# The Windows build of the core and the console front end with their tests (PCRE2, libcurl and
+# FFmpeg from Debian's sources, cached outside the repository); the native suite runs them under
+# Wine.
 windows=build/windows-tests
 started=$SECONDS
 mkdir -p build

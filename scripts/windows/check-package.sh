@@ -68,8 +68,8 @@ for dll in "${ffmpeg_dlls[@]}"; do
 done
 licence=$folder/FFmpeg-LICENSE.txt
 [[ -f $licence ]] || fail "FFmpeg-LICENSE.txt is not installed"
-grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$licence" && grep -q 'Version 2.1' "$licence" ||
-  fail "FFmpeg-LICENSE.txt holds no LGPL 2.1"
+grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$licence" || fail "FFmpeg-LICENSE.txt holds no LGPL"
+grep -q 'Version 2.1, February 1999' "$licence" || fail "FFmpeg-LICENSE.txt holds no LGPL 2.1"
 grep -q "apt-get source ffmpeg=" "$licence" || fail "FFmpeg-LICENSE.txt names no source package"
 ! grep -qv $'\r$' "$licence" || fail "FFmpeg-LICENSE.txt has lines without Windows line ends"
 say "FFmpeg: ${ffmpeg_dlls[*]} and FFmpeg-LICENSE.txt installed"

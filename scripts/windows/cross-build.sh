@@ -2,7 +2,8 @@
 # Cross-builds Quillane for Windows into a build folder, with the libraries of
 # scripts/windows/deps.sh:
 #   bash scripts/windows/cross-build.sh BUILD_DIR core|all [CMAKE_OPTION]...
-# core: PCRE2 and libcurl, for the core and the console front end (the window off); all: Qt too.
+# core: PCRE2, libcurl and FFmpeg, for the core and the console front end (the window off);
+# all: Qt too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1

@@ -55,8 +55,8 @@ folder_version() { echo "${1#*:}"; }
 
 # Downloads and unpacks a source package (with Debian's patches applied); prints its folder.
 unpack_source() {
-  local name=$1 version=$2
-  local dir=$cache/src/$name-$(folder_version "$version")
+  local name=$1 version=$2 dir
+  dir=$cache/src/$name-$(folder_version "$version")
   if [[ ! -f $dir/.unpacked ]]; then
     rm -rf "$dir" && mkdir -p "$dir/download"
     (cd "$dir/download" && APT_CONFIG=$apt_config apt-get source --download-only -qq "$name=$version" >&2)

@@ -56,7 +56,7 @@ if ((${#ffmpeg_dlls[@]})); then
     cat <<EOF
 ${names%, }: FFmpeg's libraries, built as
 shared libraries under the GNU Lesser General Public License, version 2.1 or later (below),
-with none of FFmpeg's GPL or non-free parts. They are built unchanged from Debian's source
+with nothing of FFmpeg's under the GPL or non-free. They are built unchanged from Debian's source
 package ffmpeg, version $debian_version (FFmpeg's source with Debian's patches), which is
 where their source comes from:
 

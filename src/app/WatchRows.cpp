@@ -20,7 +20,7 @@ Text StateCell(const WatchedRoomView& room) {
   if (room.state == JobState::Elsewhere && !room.detail.empty()) {
     cell += Cp936("（") + Utf8ToGbk(room.detail) + Cp936("）");
   }
-  return cell;
+  return cell + ConversionSuffix(room.converting > 0, room.conversionProblem);
 }
 
 }  // namespace

@@ -107,8 +107,11 @@ WindowCommandLine ReadWindowCommandLine(const std::vector<std::string>& args,
     return line;
   }
   SettingsFileRead file;
-  if (const auto folder = platform::UserConfigFolder(environment))
-    file = ReadSettingsFile(platform::PathToUtf8(*folder / kSettingsFileName));
+  if (const auto folder = platform::UserConfigFolder(environment)) {
+    line.settingsFile = *folder / kSettingsFileName;
+    file = ReadSettingsFile(platform::PathToUtf8(*line.settingsFile));
+  }
+  line.mp4AfterRecording = file.settings.mp4AfterRecording.value_or(false);
   line.settings = SettingsOf(line.options, file.settings);
   if (file.settings.onPartDone) {
     line.onPartDone =

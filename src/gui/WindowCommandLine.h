@@ -7,7 +7,9 @@
 //   quillane --help | --version
 // Qt's own options (-platform NAME, -style NAME, -reverse, ...) are set apart for Qt.
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ struct WindowCommandLine {
   // The program run on each finished recording part: the settings file's, split into its words.
   std::vector<std::string> onPartDone;
   std::string settingsProblem;
+  // Where the window keeps its choices (nullopt: no configuration folder), and the choice of MP4
+  // after recording it holds.
+  std::optional<std::filesystem::path> settingsFile;
+  bool mp4AfterRecording = false;
 };
 
 // Reads the arguments after the program name. --help and --version are answered first, then

@@ -1,9 +1,12 @@
 #include "gui/WindowRecorder.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QStandardPaths>
 #include <ctime>
 
+#include "app/JobTexts.h"
 #include "gui/QtExecutor.h"
 #include "gui/QtText.h"
 #include "platform/LocalTime.h"
@@ -19,7 +22,9 @@ WindowRecorder::WindowRecorder(MainWindow& window, const ProgramState& state,
       service_(service),
       subscription_(
           service.Subscribe(PostTo(&context_), [this](const JobEvent& event) { OnEvent(event); })) {
-  chooser_ = [this](const std::string& suggested) { return ChooseWithDialog(suggested); };
+  chooser_ = [this](const std::string& suggested, bool mp4) {
+    return ChooseWithDialog(suggested, mp4);
+  };
   window_.SetRecordHandler([this] { OnRecord(); });
   window_.SetStopRecordingHandler([this] { OnStop(); });
 }
@@ -31,11 +36,22 @@ WindowRecorder::~WindowRecorder() {
   window_.SetRecording(false);
 }
 
-std::optional<std::string> WindowRecorder::ChooseWithDialog(const std::string& suggested) {
-  const QString path = QFileDialog::getSaveFileName(
-      &window_, Chinese("录制到"), QString::fromUtf8(suggested), Chinese("FLV 视频 (*.flv)"));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+// Qt's own dialog, which takes a widget of ours: the system's takes none.
+std::optional<WindowRecorder::Choice> WindowRecorder::ChooseWithDialog(const std::string& suggested,
+                                                                       bool mp4) {
+  QFileDialog dialog(&window_, Chinese("录制到"), QString::fromUtf8(suggested),
+                     Chinese("FLV 视频 (*.flv)"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectFile(QString::fromUtf8(suggested));
+  auto* convert = new QCheckBox(Chinese("录制结束后转为 MP4"), &dialog);
+  convert->setObjectName(Chinese("录制结束后转为 MP4"));
+  convert->setChecked(mp4);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    grid->addWidget(convert, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Choice{dialog.selectedFiles().front().toStdString(), convert->isChecked()};
 }
 
 void WindowRecorder::OnRecord() {
@@ -49,22 +65,32 @@ void WindowRecorder::OnRecord() {
   const std::filesystem::path folder = platform::PathFromUtf8(videos.toStdString());
   const std::string name =
       SuggestedRecordingName(*request, platform::LocalTime(std::time(nullptr)));
-  const std::optional<std::string> chosen =
-      chooser_(platform::PathToUtf8(folder / platform::PathFromUtf8(name)));
+  const std::optional<Choice> chosen =
+      chooser_(platform::PathToUtf8(folder / platform::PathFromUtf8(name)), mp4_);
   if (!chosen) return;
+  if (chosen->mp4 != mp4_) {
+    mp4_ = chosen->mp4;
+    if (remember_) remember_(mp4_);
+  }
 
   // The dialog has asked before replacing a file of the chosen name.
   RecordRequest recording;
   recording.room = request->room;
   recording.row = request->row;
-  recording.output.nameTemplate = *chosen;
+  recording.output.nameTemplate = chosen->path;
   recording.output.replace = true;
+  recording.conversion.mp4 = chosen->mp4;
   const JobStart started = service_.Record(std::move(recording));
   if (started.failure) {
     window_.SetRecordingLine(Cp936("无法写入文件：") + Utf8ToGbk(*started.failure));
     return;
   }
   job_ = started.job;
+  lastJob_ = job_;
+  converting_ = 0;
+  conversionProblem_.clear();
+  madeMp4_.clear();
+  ended_.reset();
   recording_ = *request;
   progress_ = {};
   reconnecting_ = false;
@@ -74,6 +100,11 @@ void WindowRecorder::OnRecord() {
 }
 
 void WindowRecorder::OnEvent(const JobEvent& event) {
+  if (std::holds_alternative<ConversionBegan>(event.what) ||
+      std::holds_alternative<ConversionEnded>(event.what)) {
+    OnConversion(event);
+    return;
+  }
   if (event.job != job_ || job_ == 0) return;  // another front end's, or an ended recording's
   if (const auto* progressed = std::get_if<Progressed>(&event.what)) {
     progress_ = progressed->progress;
@@ -87,7 +118,8 @@ void WindowRecorder::OnEvent(const JobEvent& event) {
     }
   } else if (const auto* ended = std::get_if<RecordingEnded>(&event.what)) {
     job_ = 0;
-    ShowEnd(ended->result);
+    ended_ = ended->result;
+    ShowEnd();
     return;
   } else {
     return;
@@ -95,22 +127,49 @@ void WindowRecorder::OnEvent(const JobEvent& event) {
   ShowLine();
 }
 
+void WindowRecorder::OnConversion(const JobEvent& event) {
+  if (event.job != lastJob_ || lastJob_ == 0) return;
+  if (const auto* converted = std::get_if<ConversionEnded>(&event.what)) {
+    converting_ = std::max(0, converting_ - 1);
+    conversionProblem_ = converted->failure.value_or("");
+    if (!converted->failure) madeMp4_[converted->flv] = converted->mp4;
+  } else {
+    ++converting_;
+  }
+  if (job_ != 0) {
+    ShowLine();
+  } else if (ended_) {
+    ShowEnd();
+  }
+}
+
 void WindowRecorder::ShowLine() {
-  window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_, notice_));
+  window_.SetRecordingLine(RecordingLine(recording_, progress_, reconnecting_, notice_) +
+                           ConversionSuffix(converting_ > 0, conversionProblem_));
 }
 
 void WindowRecorder::OnStop() {
   if (job_ == 0) return;
   const JobId job = job_;
   job_ = 0;
-  if (const std::optional<RecordingResult> result = service_.StopAndWait(job)) ShowEnd(*result);
+  if (std::optional<RecordingResult> result = service_.StopAndWait(job)) {
+    ended_ = std::move(result);
+    ShowEnd();
+  }
 }
 
-void WindowRecorder::ShowEnd(const RecordingResult& result) {
+// Its last file: the MP4 once that is made.
+void WindowRecorder::ShowEnd() {
   window_.SetRecording(false);
-  const std::string file =
-      result.files.empty() ? std::string() : platform::PathToUtf8(result.files.back().filename());
-  window_.SetRecordingLine(RecordingEndLine(result, file));
+  std::string file;
+  if (!ended_->files.empty()) {
+    const auto made = madeMp4_.find(ended_->files.back());
+    const std::filesystem::path& last =
+        made != madeMp4_.end() ? made->second : ended_->files.back();
+    file = platform::PathToUtf8(last.filename());
+  }
+  window_.SetRecordingLine(RecordingEndLine(*ended_, file) +
+                           ConversionSuffix(converting_ > 0, conversionProblem_));
 }
 
 }  // namespace quillane

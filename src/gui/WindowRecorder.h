@@ -4,9 +4,13 @@
 // the room and the time, in the user's videos folder) and records it on a thread of its own,
 // with the console's reconnects; the strip under 源地址 says how it goes; 停止 and 停止录制 end
 // it cleanly, the file finished and renamed. One recording at a time; lookups go on meanwhile.
+// The dialog's 录制结束后转为 MP4 makes the file into MP4 when it is finished (the strip says
+// 转换中 meanwhile); the choice is remembered for the next time.
 
 #include <QObject>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -19,9 +23,14 @@ namespace quillane {
 
 class WindowRecorder {
  public:
-  // Where to save: given the suggested path, the chosen one (UTF-8), or nullopt when the user
+  // Where to save (UTF-8), and whether to make it into MP4.
+  struct Choice {
+    std::string path;
+    bool mp4 = false;
+  };
+  // Given the suggested path and the MP4 choice offered, the user's; nullopt when the user
   // cancelled. Tests give their own instead of the dialog.
-  using FileChooser = std::function<std::optional<std::string>(const std::string& suggested)>;
+  using FileChooser = std::function<std::optional<Choice>(const std::string& suggested, bool mp4)>;
   // Takes over the window's record and stop handlers.
   WindowRecorder(MainWindow& window, const ProgramState& state, RecordingService& service);
   ~WindowRecorder();  // a recording that runs is stopped cleanly
@@ -29,6 +38,11 @@ class WindowRecorder {
   WindowRecorder& operator=(const WindowRecorder&) = delete;
 
   void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+  // The MP4 choice the dialog offers first, and what is told of each choice made (to keep it).
+  void SetMp4Choice(bool mp4, std::function<void(bool)> remember) {
+    mp4_ = mp4;
+    remember_ = std::move(remember);
+  }
 
   bool Running() const { return job_ != 0; }
   // Ends the recording cleanly, as 停止 does.
@@ -39,14 +53,23 @@ class WindowRecorder {
   void OnStop();
   void OnEvent(const JobEvent& event);
   void ShowLine();
-  void ShowEnd(const RecordingResult& result);
-  std::optional<std::string> ChooseWithDialog(const std::string& suggested);
+  void ShowEnd();
+  void OnConversion(const JobEvent& event);
+  std::optional<Choice> ChooseWithDialog(const std::string& suggested, bool mp4);
 
   MainWindow& window_;
   const ProgramState& state_;
   RecordingService& service_;
   FileChooser chooser_;
   JobId job_ = 0;  // the recording that runs; 0 when none does
+  bool mp4_ = false;
+  std::function<void(bool)> remember_;
+  // The last recording's: its parts' MP4 are made after it may have ended.
+  JobId lastJob_ = 0;
+  int converting_ = 0;
+  std::string conversionProblem_;
+  std::optional<RecordingResult> ended_;
+  std::map<std::filesystem::path, std::filesystem::path> madeMp4_;  // FLV -> its MP4
   RecordingRequest recording_;
   RecordingProgress progress_;
   bool reconnecting_ = false;

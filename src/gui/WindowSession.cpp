@@ -7,6 +7,7 @@
 
 #include "app/Player.h"
 #include "app/Presenter.h"
+#include "app/SettingsFile.h"
 #include "app/StatusLine.h"
 #include "gui/QtText.h"
 #include "platform/Environment.h"
@@ -51,12 +52,41 @@ WindowSession::WindowSession(MainWindow& window, ConnectionSettings settings, Cl
   watcher_.SetChangedHandler([this] {
     if (watchList_) watchList_->Refresh();
   });
+  ApplyMp4(false);
   watcher_.Start();
   window_.SetStatusText(StartStatus(settings_.origin));
 }
 
+void WindowSession::UseSettings(std::optional<std::filesystem::path> file, bool mp4AfterRecording) {
+  settingsFile_ = std::move(file);
+  ApplyMp4(mp4AfterRecording);
+}
+
+// One choice for the recording's dialog, 录制列表 and the watches.
+void WindowSession::ApplyMp4(bool mp4) {
+  mp4_ = mp4;
+  const auto chosen = [this](bool choice) { ChooseMp4(choice); };
+  recorder_.SetMp4Choice(mp4, chosen);
+  if (watchList_) watchList_->SetMp4Choice(mp4, chosen);
+  watcher_.SetConversion({mp4, false});
+}
+
+// The user's choice, wherever it was made: used everywhere and kept in the settings file.
+void WindowSession::ChooseMp4(bool mp4) {
+  if (mp4 == mp4_) return;
+  ApplyMp4(mp4);
+  if (!settingsFile_) return;
+  if (const auto problem =
+          SaveSetting(platform::PathToUtf8(*settingsFile_), kMp4AfterRecordingSetting, mp4)) {
+    window_.SetStatusText(Cp936("无法保存设置：") + Utf8ToGbk(*problem));
+  }
+}
+
 void WindowSession::OpenWatchList() {
-  if (!watchList_) watchList_ = std::make_unique<WatchListWindow>(watcher_, &window_);
+  if (!watchList_) {
+    watchList_ = std::make_unique<WatchListWindow>(watcher_, &window_);
+    watchList_->SetMp4Choice(mp4_, [this](bool chosen) { ChooseMp4(chosen); });
+  }
   watchList_->Refresh();
   watchList_->show();
   watchList_->raise();

@@ -7,6 +7,7 @@
 // time: while it runs the controls that would start more are greyed.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ class WindowSession {
   // Says on the status line, before the origin, why the settings file was not used.
   void ShowSettingsProblem(const std::string& problem);
 
+  // The choices made in the window are kept in `file` (none: not kept); `mp4AfterRecording` is
+  // the one it holds, offered by the recording's dialog and 录制列表 and used by the watches.
+  void UseSettings(std::optional<std::filesystem::path> file, bool mp4AfterRecording);
+
   bool Busy() const { return worker_.Running(); }
   const ProgramState& State() const { return state_; }
   WindowRecorder& Recorder() { return recorder_; }
@@ -63,6 +68,8 @@ class WindowSession {
   void OnPlay();
   void OnDone(WorkResult result, bool cancelled);
   void OpenWatchList();
+  void ApplyMp4(bool mp4);
+  void ChooseMp4(bool mp4);
   bool MayClose();
   std::chrono::milliseconds Elapsed() const;
 
@@ -77,6 +84,8 @@ class WindowSession {
   std::unique_ptr<WatchListWindow> watchList_;
   CloseQuestion question_;
   std::chrono::steady_clock::time_point started_{};
+  std::optional<std::filesystem::path> settingsFile_;
+  bool mp4_ = false;
 };
 
 }  // namespace quillane

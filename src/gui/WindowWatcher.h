@@ -35,6 +35,8 @@ class WindowWatcher {
   void Stop(const std::string& room);
   void Remove(const std::string& room);
   bool Recording() const { return controller_.Recording(); }
+  // What is done with the parts of the watches that begin from now on.
+  void SetConversion(PartConversion conversion) { controller_.SetConversion(conversion); }
   void StopAll();
 
   // Called on the window's thread after the rooms changed.

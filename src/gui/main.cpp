@@ -54,6 +54,7 @@ int main(int argc, char* argv[]) {
   quillane::MainWindow window;
   quillane::WindowSession session(window, line.settings, &std::chrono::steady_clock::now,
                                   line.onPartDone);
+  session.UseSettings(line.settingsFile, line.mp4AfterRecording);
   if (!line.settingsProblem.empty()) session.ShowSettingsProblem(line.settingsProblem);
   window.show();
   return application.exec();

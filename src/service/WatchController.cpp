@@ -151,6 +151,19 @@ void WatchController::StopAll() {
 
 bool WatchController::Apply(const JobEvent& event) {
   if (event.job == 0) return false;
+  // A part is made into MP4 after it was recorded, maybe after its watch ended: it is the room's.
+  const bool began = std::holds_alternative<ConversionBegan>(event.what);
+  if (const auto* ended = std::get_if<ConversionEnded>(&event.what); ended || began) {
+    WatchedRoomView* room = Find(event.room);
+    if (room == nullptr) return false;
+    if (began) {
+      ++room->converting;
+    } else {
+      room->converting = std::max(0, room->converting - 1);
+      room->conversionProblem = ended->failure.value_or("");
+    }
+    return true;
+  }
   const auto found = std::find_if(rooms_.begin(), rooms_.end(), [&](const WatchedRoomView& view) {
     return view.job == event.job;
   });

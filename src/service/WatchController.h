@@ -21,12 +21,14 @@ namespace quillane {
 struct WatchedRoomView {
   WatchEntry entry;
   JobState state = JobState::Waiting;
-  std::string detail;          // why it failed, or why its last recording ended
-  std::string note;            // while it records: a substituted quality, in its one wording
-  std::filesystem::path file;  // the file of its recording, the last one after it ended
-  RecordingProgress progress;  // of its recording
-  JobId job = 0;               // its watch (while Stopping, the one that ends); 0 when stopped
-  bool watchAgain = false;     // added again while Stopping: watched once that has ended
+  std::string detail;             // why it failed, or why its last recording ended
+  std::string note;               // while it records: a substituted quality, in its one wording
+  std::filesystem::path file;     // the file of its recording, the last one after it ended
+  RecordingProgress progress;     // of its recording
+  JobId job = 0;                  // its watch (while Stopping, the one that ends); 0 when stopped
+  bool watchAgain = false;        // added again while Stopping: watched once that has ended
+  int converting = 0;             // its parts being made into MP4 now
+  std::string conversionProblem;  // why the last part's MP4 could not be made; empty when it was
 };
 
 class WatchController {
@@ -40,6 +42,8 @@ class WatchController {
 
   // Reads the saved list and watches every room in it.
   void Start();
+  // What is done with the finished parts of the watches that begin from now on.
+  void SetConversion(PartConversion conversion) { plan_.conversion = conversion; }
 
   const std::vector<WatchedRoomView>& Rooms() const { return rooms_; }
   // What went wrong with the saved list (it could not be read or written); empty when nothing.
@@ -72,7 +76,7 @@ class WatchController {
   void SaveChange(const RoomsChange& change);
 
   RecordingService& service_;
-  const WatchPlan plan_;
+  WatchPlan plan_;
   const std::optional<std::filesystem::path> listPath_;
   std::vector<WatchedRoomView> rooms_;
   std::vector<JobId> leaving_;  // the watches of rooms removed from the list, still ending

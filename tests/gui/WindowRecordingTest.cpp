@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <fstream>
 
 #include "WindowFixture.h"
+#include "app/SettingsFile.h"
 #include "gui/ReportView.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
@@ -34,10 +36,13 @@ class WindowRecording : public support::LocalSiteTest {
     fs::create_directories(dir_);
     window_ = std::make_unique<MainWindow>();
     session_ = std::make_unique<WindowSession>(*window_, Settings());
-    session_->Recorder().SetFileChooser([this](const std::string& suggested) {
-      suggestions_.push_back(suggested);
-      return chosen_;
-    });
+    session_->Recorder().SetFileChooser(
+        [this](const std::string& suggested, bool mp4) -> std::optional<WindowRecorder::Choice> {
+          suggestions_.push_back(suggested);
+          offeredMp4_.push_back(mp4);
+          if (!chosen_) return std::nullopt;
+          return WindowRecorder::Choice{*chosen_, chooseMp4_};
+        });
     session_->SetCloseQuestion([this] {
       ++questions_;
       return answer_;
@@ -114,6 +119,8 @@ class WindowRecording : public support::LocalSiteTest {
   std::unique_ptr<WindowSession> session_;
   std::optional<std::string> chosen_;
   std::vector<std::string> suggestions_;
+  bool chooseMp4_ = false;
+  std::vector<bool> offeredMp4_;
   bool answer_ = true;
   int questions_ = 0;
 };
@@ -155,6 +162,38 @@ TEST_F(WindowRecording, RecordsARowUntilStopped) {
   ASSERT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
   EXPECT_GT(probe.duration, 0.0);
+}
+
+TEST_F(WindowRecording, TheMp4ChoiceMakesTheFileIntoMp4AndIsKept) {
+  const fs::path settings = dir_ / "config" / "settings.json";
+  session_->UseSettings(settings, false);
+  LookUp("100100");
+  chosen_ = (dir_ / "show.flv").string();
+  chooseMp4_ = true;
+  Choose(1, "录制…");
+  ASSERT_TRUE(WaitForBytes()) << Line().toStdString();
+  QTest::mouseClick(Control<QPushButton>("停止录制"), Qt::LeftButton);
+  // The strip names the MP4 once it is made; the FLV is gone.
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return Line() == U("录制已结束（已停止）：show.mp4"); }, 15'000))
+      << Line().toStdString();
+  EXPECT_FALSE(fs::exists(dir_ / "show.flv"));
+  const support::Probe probe = support::ProbeFile(dir_ / "show.mp4");
+  ASSERT_TRUE(probe.ran);
+  EXPECT_NE(probe.format.find("mp4"), std::string::npos) << probe.format;
+
+  // The choice is kept for the next time, in the settings file, and 录制列表 shows it.
+  EXPECT_EQ(ReadSettingsFile(settings.string()).settings.mp4AfterRecording, true);
+  Choose(1, "录制…");
+  ASSERT_EQ(offeredMp4_, (std::vector<bool>{false, true}));
+  QTest::mouseClick(Control<QPushButton>("停止录制"), Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>("录制列表按钮"), Qt::LeftButton);
+  ASSERT_NE(session_->WatchList(), nullptr);
+  auto* box = session_->WatchList()->findChild<QCheckBox*>(U("录制结束后转为 MP4"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isChecked());
+  box->setChecked(false);
+  EXPECT_EQ(ReadSettingsFile(settings.string()).settings.mp4AfterRecording, false);
 }
 
 TEST_F(WindowRecording, ACancelledDialogRecordsNothing) {
