@@ -161,6 +161,8 @@ bool WatchController::Apply(const JobEvent& event) {
     } else {
       room->converting = std::max(0, room->converting - 1);
       room->conversionProblem = ended->failure.value_or("");
+      // Its file is the MP4 now, the FLV gone.
+      if (!ended->failure && room->file == ended->flv) room->file = ended->mp4;
     }
     return true;
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +16,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DemoClip.h"
 #include "WindowFixture.h"
 #include "gui/ReportView.h"
 #include "service/WatchList.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
+#include "gui/QtText.h"
 #include "text/CodePage.h"
 
 namespace quillane::test {
@@ -285,6 +288,58 @@ TEST_F(WatchListWindowTest, TheListFollowsWhatAConsoleChanges) {
       << "the room the console removed goes";
   session_->Watcher().StopAll();
   EXPECT_FALSE(session_->Watcher().Recording());
+}
+
+TEST_F(WatchListWindowTest, AWatchedRoomsRecordingBecomesAnMp4WhenAsked) {
+  demo::RoomScript script;
+  script.offlineAfter = seconds(3);
+  site().ScriptRoom("wlm", script);
+  QWidget* list = OpenList();
+  In<QCheckBox>(list, "录制结束后转为 MP4")->setChecked(true);
+  Add(list, "wlm");
+  ASSERT_TRUE(WaitForState(list, "wlm", "录制中"));
+  ASSERT_TRUE(WaitForState(list, "wlm", "等待开播")) << Cell(list, "wlm", 2).toStdString();
+  // The 文件 column names the MP4 once it is made.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(list, "wlm", 3).endsWith(U(".mp4")); }, 10'000))
+      << Cell(list, "wlm", 3).toStdString();
+  const fs::path file = session_->Watcher().Rooms()[0].file;
+  EXPECT_EQ(file.extension(), ".mp4");
+  EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".flv")));
+  EXPECT_NE(support::ProbeFile(file).format.find("mp4"), std::string::npos);
+  fs::remove_all(file.parent_path());
+}
+
+TEST_F(WatchListWindowTest, FilesPickedAreRepairedAndWhatWasMendedIsShown) {
+  const fs::path folder = fs::path(testing::TempDir()) / ("wl_repair_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string_view clip = demo::DemoClip();
+  std::string broken(clip.substr(0, 200'000));
+  broken += std::string(777, '\x5A');
+  broken += clip.substr(200'000);
+  std::ofstream(folder / "broken.flv", std::ios::binary)
+      .write(broken.data(), static_cast<std::streamsize>(broken.size()));
+  std::ofstream(folder / "page.flv") << "<html></html>";
+
+  auto* list = static_cast<WatchListWindow*>(OpenList());
+  list->SetFilesChooser([&] {
+    return std::vector<fs::path>{folder / "broken.flv", folder / "page.flv"};
+  });
+  std::vector<QString> reports;
+  list->SetReportShower([&](const Text& report) { reports.push_back(ToQString(report)); });
+  QTest::mouseClick(In<QPushButton>(list, "修复 FLV 文件…"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 15'000));
+  const QString& report = reports.front();
+  // The noise, and the rest of the tag it cut into, passed over in one place.
+  EXPECT_TRUE(QRegularExpression(U("broken.flv：.*跳过无法读取的字节 [0-9]+ 个（1 处）"))
+                  .match(report)
+                  .hasMatch())
+      << report.toStdString();
+  EXPECT_TRUE(report.contains(U("写入 broken.repaired.flv"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(U("page.flv：无法修复（"))) << report.toStdString();
+  EXPECT_TRUE(In<QPushButton>(list, "修复 FLV 文件…")->isEnabled());
+  EXPECT_EQ(support::DecodeErrors(folder / "broken.repaired.flv"), "");
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "SiteContent.h"
 #include "support/LocalSite.h"
 #include "support/ProgramRun.h"
+#include "support/Prober.h"
 #include "support/ServedPages.h"
 #include "support/TestFiles.h"
 
@@ -76,23 +77,8 @@ WineRun RunWineCli(const std::vector<std::string>& args, const fs::path& errFile
 }
 
 // What ffprobe says of a file: its format and duration in seconds.
-struct Probe {
-  std::string format;
-  double duration = -1;
-};
-
-Probe ProbeFile(const fs::path& file) {
-  const support::ProgramRun run = support::RunFromPath(
-      {"ffprobe", "-v", "error", "-show_entries", "format=format_name,duration", "-of",
-       "default=noprint_wrappers=1", file.string()});
-  Probe probe;
-  std::istringstream lines(run.output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("format_name=", 0) == 0) probe.format = line.substr(12);
-    if (line.rfind("duration=", 0) == 0) probe.duration = std::stod(line.substr(9));
-  }
-  return probe;
-}
+using support::Probe;
+using support::ProbeFile;
 
 class WineCli : public support::LocalSiteTest {
  protected:
@@ -238,6 +224,24 @@ TEST_F(WineCli, RecordsTheStreamIntoAFileWithAChineseNameThatAProberReads) {
   EXPECT_EQ(probe.format, "flv");
   EXPECT_GT(probe.duration, 1.5);
   EXPECT_LT(probe.duration, 3.0);
+}
+
+// Each part made into MP4 by the Windows build's own FFmpeg, under a Chinese name, the FLV gone.
+TEST_F(WineCli, Mp4PartsAreMadeThatAProberReads) {
+  const fs::path file = dir_ / "直播.flv";
+  const WineRun run = Cli({"record", "100100", "-o", file.string(), "--duration", "3",
+                           "--segment-time", "1", "--mp4"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* part : {"直播-001.mp4", "直播-002.mp4"}) {
+    SCOPED_TRACE(part);
+    ASSERT_TRUE(fs::exists(dir_ / part)) << run.err;
+    EXPECT_FALSE(fs::exists((dir_ / part).replace_extension(".flv")));
+    const Probe probe = ProbeFile(dir_ / part);
+    EXPECT_NE(probe.format.find("mp4"), std::string::npos) << probe.format;
+    EXPECT_EQ(probe.streams.size(), 2u);
+    EXPECT_GT(probe.duration, 0.5);
+  }
+  EXPECT_NE(run.err.find("MP4 made: "), std::string::npos) << run.err;
 }
 
 // A finite stream of the clip's first tags at /<name>, and a room page of that name listing it.
