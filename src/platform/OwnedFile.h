@@ -43,6 +43,10 @@ class OwnedFile {
   FileResult Truncate(std::uint64_t size);
   // Waits until the system has the file's data on the disk.
   FileResult Sync();
+  // Asks the system to begin writing what was written so far to the disk, without waiting, so
+  // that a Sync() at the end of a long write has little left to wait for. Nothing where the
+  // system has no such request (it then writes out in its own time).
+  void StartWriteOut();
   // Whether `utf8Path` still names this very file (it was not removed, nor replaced by another).
   bool StillAt(std::string_view utf8Path) const;
   FileResult Close();

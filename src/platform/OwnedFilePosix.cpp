@@ -101,6 +101,12 @@ FileResult OwnedFile::Sync() {
   return std::nullopt;
 }
 
+void OwnedFile::StartWriteOut() {
+#ifdef __linux__
+  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool OwnedFile::StillAt(std::string_view utf8Path) const {
   struct stat open {};
   struct stat named {};

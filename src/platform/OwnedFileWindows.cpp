@@ -122,6 +122,10 @@ FileResult OwnedFile::Sync() {
   return std::nullopt;
 }
 
+void OwnedFile::StartWriteOut() {
+  // Windows writes out in its own time; FlushFileBuffers would wait.
+}
+
 bool OwnedFile::StillAt(std::string_view utf8Path) const {
   FILE_STANDARD_INFO standard{};
   if (GetFileInformationByHandleEx(Handle(handle_), FileStandardInfo, &standard, sizeof standard) &&

@@ -8,6 +8,7 @@
 #include "platform/OwnedFile.h"
 #include "platform/Utf8Path.h"
 #include "record/FileNameTemplate.h"
+#include "record/FlvFormat.h"
 #include "record/FlvReader.h"
 #include "record/Mp4Probe.h"
 
@@ -15,17 +16,56 @@ namespace quillane {
 namespace {
 
 constexpr std::size_t kReadPiece = 1024 * 1024;
+// The room kept for an MP4's index: what any file needs, and what each frame can add at most
+// (its size, time, composition time, key frame mark, and a chunk of its own with its offset).
+constexpr std::uint64_t kIndexRoom = 64 * 1024;
+constexpr std::uint64_t kIndexBytesPerFrame = 40;
+constexpr const char* kRepairHint = " (quillane-cli repair mends it)";
+
+void Remove(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+// How many tags of the FLV are audio or video frames (not decoder configurations, not ends of
+// sequence), found by walking its tag headers alone: a few bytes a tag, read in small windows.
+// nullopt when the headers do not lead from one to the next to the end (the file is broken).
+std::optional<std::uint64_t> CountFrames(const platform::OwnedFile& file) {
+  // Small windows where tags are large (most of a tag is skipped), larger ones where they are
+  // small (a window holds many).
+  constexpr std::size_t kWindow = 4096;
+  constexpr std::size_t kWideWindow = 64 * 1024;
+  constexpr std::uint32_t kSmallTag = 2048;
+  std::size_t windowSize = kWindow;
+  constexpr std::size_t kLooked = flv::kTagHeaderSize + 2;  // the header, and the packet type
+  std::string window;
+  std::uint64_t windowAt = 0;
+  std::uint64_t frames = 0;
+  for (std::uint64_t at = flv::kFileHeaderSize + flv::kPreviousTagSizeBytes;;) {
+    if (at < windowAt || at + kLooked > windowAt + window.size()) {
+      if (file.ReadAt(at, windowSize, window)) return std::nullopt;
+      windowAt = at;
+      if (window.empty()) return frames;  // the end, after a whole tag
+    }
+    const std::string_view tag = std::string_view(window).substr(at - windowAt);
+    if (tag.size() < kLooked) return std::nullopt;  // cut in the middle of a tag
+    const auto type = static_cast<std::uint8_t>(tag[0]);
+    const std::string_view data = tag.substr(flv::kTagHeaderSize, 2);
+    if ((type == 8 || type == 9) && !flv::IsSequenceHeader(type, data) &&
+        !flv::IsEndOfSequence(type, data)) {
+      ++frames;
+    }
+    const std::uint32_t size = flv::ReadUint24(tag, 1);
+    windowSize = size < kSmallTag ? kWideWindow : kWindow;
+    at += flv::kTagHeaderSize + size + flv::kPreviousTagSizeBytes;
+  }
+}
 
 // Feeds the FLV's tags, in order, to the writer. Why it could not, when it could not.
-std::optional<std::string> Remux(const std::filesystem::path& flv, Mp4Writer& writer) {
-  const std::string name = platform::PathToUtf8(flv);
-  platform::OwnedFile file;
-  if (const auto failure = file.Open(name, platform::OwnedFile::Mode::Read)) {
-    return "cannot read " + name + ": " + failure->reason;
-  }
-  FlvReader reader(
-      [](std::string_view) { return true; },
-      [&](const FlvTag& tag) { return writer.Add(tag.type, tag.timestamp, tag.data); });
+std::optional<std::string> Remux(const platform::OwnedFile& file, const std::string& name,
+                                 Mp4Writer& writer) {
+  FlvReader reader([](std::string_view) { return true; },
+                   [&](const FlvTag& tag) { return writer.Add(tag.type, tag.timestamp, tag.data); });
   std::string piece;
   for (std::uint64_t at = 0;; at += piece.size()) {
     if (const auto failure = file.ReadAt(at, kReadPiece, piece)) {
@@ -34,14 +74,33 @@ std::optional<std::string> Remux(const std::filesystem::path& flv, Mp4Writer& wr
     if (piece.empty()) break;
     if (!reader.Feed(piece)) {
       if (!writer.Error().empty()) return writer.Error();
-      return name + " cannot be read: " + FlvProblemText(reader) +
-             " (quillane-cli repair mends it)";
+      return name + " cannot be read: " + FlvProblemText(reader) + kRepairHint;
     }
   }
-  if (reader.Pending() > 0)
-    return name + " ends in the middle of a tag (quillane-cli repair mends it)";
+  if (reader.Pending() > 0) return name + " ends in the middle of a tag" + kRepairHint;
   if (!writer.Finish()) return writer.Error();
   return std::nullopt;
+}
+
+// Writes the MP4 with room for its index in front, as much as its frames can need, so that the
+// file is written once; should the index not fit after all, once more with it moved there.
+std::optional<std::string> WriteMp4(const std::filesystem::path& flv,
+                                    const std::filesystem::path& part, Mp4Tally& tally) {
+  const std::string name = platform::PathToUtf8(flv);
+  platform::OwnedFile file;
+  if (const auto failure = file.Open(name, platform::OwnedFile::Mode::Read)) {
+    return "cannot read " + name + ": " + failure->reason;
+  }
+  const std::optional<std::uint64_t> frames = CountFrames(file);
+  std::uint64_t room = frames ? kIndexRoom + kIndexBytesPerFrame * *frames : 0;
+  for (;;) {
+    Mp4Writer writer(part, room);
+    std::optional<std::string> failure = Remux(file, name, writer);
+    tally = writer.Tally();
+    if (!failure || !writer.IndexRoomTooSmall()) return failure;
+    Remove(part);
+    room = 0;
+  }
 }
 
 std::string Count(std::uint64_t frames, const char* what) {
@@ -83,10 +142,6 @@ std::optional<std::string> Verify(const std::filesystem::path& mp4, const Mp4Tal
   return std::nullopt;
 }
 
-void Remove(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
 
 }  // namespace
 
@@ -102,11 +157,7 @@ Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv) {
   std::filesystem::path part = target;
   part += ".part";
   Remove(part);  // one a conversion cut short left
-  {
-    Mp4Writer writer(part);
-    result.failure = Remux(flv, writer);
-    result.tally = writer.Tally();
-  }
+  result.failure = WriteMp4(flv, part, result.tally);
   if (!result.failure) result.failure = Verify(part, result.tally);
   if (!result.failure) {
     if (const auto failure = platform::SyncFile(platform::PathToUtf8(part))) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/OwnedFile.h"
 #include "platform/Utf8Path.h"
 #include "record/DecoderConfig.h"
 #include "record/FlvFormat.h"
@@ -119,6 +121,14 @@ bool SetExtradata(AVCodecParameters& parameters, std::string_view bytes) {
 struct Mp4Writer::Muxer {
   AVFormatContext* context = nullptr;
   bool headerWritten = false;
+  // With room for the index, the file is written through a file of ours: one pass, and the
+  // system asked to write it out as it goes, so that the sync at the end waits for little.
+  bool ownFile = false;
+  platform::OwnedFile file;
+  std::uint64_t position = 0;
+  std::uint64_t end = 0;
+  std::uint64_t unwritten = 0;  // bytes since the system was last asked to write out
+  std::string failure;          // the file's own words for a write that failed
   struct Track {
     int stream = -1;
     std::optional<Frame> pending;
@@ -130,12 +140,60 @@ struct Mp4Writer::Muxer {
 
   ~Muxer() {
     if (!context) return;
-    if (context->pb) avio_closep(&context->pb);
+    if (ownFile && context->pb) {
+      av_freep(&context->pb->buffer);
+      avio_context_free(&context->pb);
+    } else if (context->pb) {
+      avio_closep(&context->pb);
+    }
     avformat_free_context(context);
+  }
+
+  static constexpr std::uint64_t kWriteOutEvery = 16 * 1024 * 1024;
+
+  static int Write(void* opaque, std::uint8_t* bytes, int size) {
+    auto& muxer = *static_cast<Muxer*>(opaque);
+    const std::string_view data(reinterpret_cast<const char*>(bytes),
+                                static_cast<std::size_t>(size));
+    // The muxer skips the index's room and comes back to it: every write goes where it says.
+    if (const platform::FileResult failed = muxer.file.WriteAt(muxer.position, data)) {
+      muxer.failure = failed->reason;
+      return AVERROR(EIO);
+    }
+    muxer.position += data.size();
+    muxer.end = std::max(muxer.end, muxer.position);
+    muxer.unwritten += data.size();
+    if (muxer.unwritten >= kWriteOutEvery) {
+      muxer.file.StartWriteOut();
+      muxer.unwritten = 0;
+    }
+    return size;
+  }
+
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    auto& muxer = *static_cast<Muxer*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+      case AVSEEK_SIZE:
+        return static_cast<std::int64_t>(muxer.end);
+      case SEEK_SET:
+        break;
+      case SEEK_CUR:
+        offset += static_cast<std::int64_t>(muxer.position);
+        break;
+      case SEEK_END:
+        offset += static_cast<std::int64_t>(muxer.end);
+        break;
+      default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0) return AVERROR(EINVAL);
+    muxer.position = static_cast<std::uint64_t>(offset);
+    return offset;
   }
 };
 
-Mp4Writer::Mp4Writer(std::filesystem::path path) : path_(std::move(path)) {
+Mp4Writer::Mp4Writer(std::filesystem::path path, std::uint64_t indexRoom)
+    : path_(std::move(path)), indexRoom_(indexRoom) {
   // What goes wrong is told through the results; the library's own lines (a note on each second
   // pass) would land on the console or nowhere.
   av_log_set_level(AV_LOG_QUIET);
@@ -258,11 +316,33 @@ bool Mp4Writer::Open() {
   }
   if (context->nb_streams == 0) return Fail("the file holds no audio or video");
 
-  code = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
-  if (code < 0) return Fail("cannot make " + url + ": " + AvError(code));
+  if (indexRoom_ > 0) {
+    if (const auto failure = muxer_->file.Open(url, platform::OwnedFile::Mode::Replace)) {
+      return Fail("cannot make " + url + ": " + failure->reason);
+    }
+    constexpr int kBuffer = 256 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+    if (!buffer) return Fail("out of memory");
+    context->pb =
+        avio_alloc_context(buffer, kBuffer, 1, muxer_.get(), nullptr, &Muxer::Write, &Muxer::Seek);
+    if (!context->pb) {
+      av_free(buffer);
+      return Fail("out of memory");
+    }
+    muxer_->ownFile = true;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  } else {
+    code = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
+    if (code < 0) return Fail("cannot make " + url + ": " + AvError(code));
+  }
   AVDictionary* options = nullptr;
-  // The index at the front: written after the samples, then moved ahead of them.
-  av_dict_set(&options, "movflags", "+faststart", 0);
+  // The index at the front: in the room kept for it, or written after the samples and then moved
+  // ahead of them.
+  if (indexRoom_ > 0) {
+    av_dict_set_int(&options, "moov_size", static_cast<std::int64_t>(indexRoom_), 0);
+  } else {
+    av_dict_set(&options, "movflags", "+faststart", 0);
+  }
   code = avformat_write_header(context, &options);
   av_dict_free(&options);
   if (code < 0) return Fail("cannot begin the MP4: " + AvError(code));
@@ -305,7 +385,10 @@ bool Mp4Writer::Send(int stream, const Frame& frame, std::int64_t duration) {
     code = av_write_frame(muxer_->context, packet);
   }
   av_packet_free(&packet);
-  if (code < 0) return Fail("cannot write the MP4: " + AvError(code));
+  if (code < 0) {
+    const std::string why = muxer_->failure.empty() ? AvError(code) : muxer_->failure;
+    return Fail("cannot write the MP4: " + why);
+  }
   return true;
 }
 
@@ -324,7 +407,16 @@ bool Mp4Writer::Finish() {
     if (!Send(track->stream, last, duration)) return false;
   }
   int code = av_write_trailer(muxer_->context);
+  if (code == AVERROR(EINVAL) && indexRoom_ > 0) indexRoomTooSmall_ = true;
   if (code < 0) return Fail("cannot finish the MP4: " + AvError(code));
+  if (muxer_->ownFile) {
+    avio_flush(muxer_->context->pb);
+    if (muxer_->context->pb->error < 0) return Fail("cannot write the MP4: " + muxer_->failure);
+    if (const auto failure = muxer_->file.Close()) {
+      return Fail("cannot write the MP4: " + failure->reason);
+    }
+    return true;
+  }
   code = avio_closep(&muxer_->context->pb);
   if (code < 0) return Fail("cannot finish the MP4: " + AvError(code));
   return true;

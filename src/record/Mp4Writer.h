@@ -36,7 +36,10 @@ class Mp4Writer {
   static constexpr std::size_t kMostHeld = 1000;
   static constexpr std::int64_t kLongestHeld = 5'000;
 
-  explicit Mp4Writer(std::filesystem::path path);
+  // `indexRoom`: bytes kept free for the index after the file's first box, so that it is written
+  // there at the end; 0: the index is written after the samples and the file then moved behind
+  // it, a second pass over the whole file.
+  explicit Mp4Writer(std::filesystem::path path, std::uint64_t indexRoom = 0);
   ~Mp4Writer();  // a file not finished is closed as it is; the caller removes it
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
@@ -48,6 +51,8 @@ class Mp4Writer {
   bool Finish();
 
   const std::string& Error() const { return error_; }
+  // Finish() failed because the index did not fit the room kept for it.
+  bool IndexRoomTooSmall() const { return indexRoomTooSmall_; }
   // What was written into each track (counted as it goes into the file).
   const Mp4Tally& Tally() const { return tally_; }
 
@@ -70,6 +75,8 @@ class Mp4Writer {
   bool Send(int stream, const Frame& frame, std::int64_t duration);
 
   std::filesystem::path path_;
+  std::uint64_t indexRoom_ = 0;
+  bool indexRoomTooSmall_ = false;
   std::unique_ptr<Muxer> muxer_;
   std::string error_;
   Mp4Tally tally_;
