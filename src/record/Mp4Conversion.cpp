@@ -64,8 +64,9 @@ std::optional<std::uint64_t> CountFrames(const platform::OwnedFile& file) {
 // Feeds the FLV's tags, in order, to the writer. Why it could not, when it could not.
 std::optional<std::string> Remux(const platform::OwnedFile& file, const std::string& name,
                                  Mp4Writer& writer) {
-  FlvReader reader([](std::string_view) { return true; },
-                   [&](const FlvTag& tag) { return writer.Add(tag.type, tag.timestamp, tag.data); });
+  FlvReader reader(
+      [](std::string_view) { return true; },
+      [&](const FlvTag& tag) { return writer.Add(tag.type, tag.timestamp, tag.data); });
   std::string piece;
   for (std::uint64_t at = 0;; at += piece.size()) {
     if (const auto failure = file.ReadAt(at, kReadPiece, piece)) {
@@ -85,21 +86,24 @@ std::optional<std::string> Remux(const platform::OwnedFile& file, const std::str
 // Writes the MP4 with room for its index in front, as much as its frames can need, so that the
 // file is written once; should the index not fit after all, once more with it moved there.
 std::optional<std::string> WriteMp4(const std::filesystem::path& flv,
-                                    const std::filesystem::path& part, Mp4Tally& tally) {
+                                    const std::filesystem::path& part,
+                                    std::uint64_t mostFramesInOneIndex, Mp4Tally& tally) {
   const std::string name = platform::PathToUtf8(flv);
   platform::OwnedFile file;
   if (const auto failure = file.Open(name, platform::OwnedFile::Mode::Read)) {
     return "cannot read " + name + ": " + failure->reason;
   }
   const std::optional<std::uint64_t> frames = CountFrames(file);
-  std::uint64_t room = frames ? kIndexRoom + kIndexBytesPerFrame * *frames : 0;
+  Mp4Layout layout;
+  layout.fragments = frames && *frames > mostFramesInOneIndex;
+  layout.indexRoom = frames ? kIndexRoom + kIndexBytesPerFrame * *frames : 0;
   for (;;) {
-    Mp4Writer writer(part, room);
+    Mp4Writer writer(part, layout);
     std::optional<std::string> failure = Remux(file, name, writer);
     tally = writer.Tally();
     if (!failure || !writer.IndexRoomTooSmall()) return failure;
     Remove(part);
-    room = 0;
+    layout.indexRoom = 0;
   }
 }
 
@@ -122,26 +126,22 @@ std::optional<std::string> Verify(const std::filesystem::path& mp4, const Mp4Tal
            Count(tally.video.frames, "and ") + Count(tally.audio.frames, "");
   }
   if (!contents.indexFirst) return std::string("the MP4's index is not at its front");
-  // Each track lasts as long as in the FLV, within a frame: from its first frame to the end of
-  // its last (the times at which they are shown are the FLV's, composition times kept).
-  const auto lengthDiffers = [](const std::optional<Mp4Track>& track, const TrackTally& flv) {
-    if (flv.frames == 0) return false;
-    const std::int64_t length = flv.end - flv.first;
-    const std::int64_t frame = length / static_cast<std::int64_t>(flv.frames);
-    return !track || std::llabs(track->length - length) > frame + 2;
-  };
+  // Each track as long as in the FLV within a frame: its length with one index, where it ends
+  // with fragments.
   for (const bool video : {true, false}) {
     const std::optional<Mp4Track>& track = video ? contents.video : contents.audio;
     const TrackTally& flv = video ? tally.video : tally.audio;
-    if (lengthDiffers(track, flv)) {
+    if (flv.frames == 0) continue;
+    const std::int64_t frame = (flv.end - flv.first) / static_cast<std::int64_t>(flv.frames);
+    const std::int64_t expected = contents.fragments ? flv.end : flv.end - flv.first;
+    const std::int64_t found = !track ? 0 : contents.fragments ? track->end : track->length;
+    if (std::llabs(found - expected) > frame + 2) {
       return std::string("the MP4's ") + (video ? "video" : "audio") + " lasts " +
-             std::to_string(track ? track->length : 0) + " ms, the FLV's " +
-             std::to_string(flv.end - flv.first) + " ms";
+             std::to_string(found) + " ms, the FLV's " + std::to_string(expected) + " ms";
     }
   }
   return std::nullopt;
 }
-
 
 }  // namespace
 
@@ -151,13 +151,14 @@ std::filesystem::path Mp4NameFor(const std::filesystem::path& flv) {
   return mp4;
 }
 
-Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv) {
+Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv,
+                           std::uint64_t mostFramesInOneIndex) {
   Mp4Conversion result;
   const std::filesystem::path target = Mp4NameFor(flv);
   std::filesystem::path part = target;
   part += ".part";
   Remove(part);  // one a conversion cut short left
-  result.failure = WriteMp4(flv, part, result.tally);
+  result.failure = WriteMp4(flv, part, mostFramesInOneIndex, result.tally);
   if (!result.failure) result.failure = Verify(part, result.tally);
   if (!result.failure) {
     if (const auto failure = platform::SyncFile(platform::PathToUtf8(part))) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // A finished FLV part made into NAME.mp4 beside it, without re-encoding. The MP4 is written as
-// NAME.mp4.part, read back and checked (as many frames in each track as the FLV has, its length
-// within a frame of the FLV's, the index in front), forced to the disk and only then given its
-// name, never over a file that has it; only then is the FLV removed, unless it is to be kept.
+// NAME.mp4.part, read back and checked (as many frames in each track as the FLV has, each track's
+// length within a frame of the FLV's, the index in front), forced to the disk and only then given
+// its name, never over a file that has it; only then is the FLV removed, unless it is to be kept.
 // Anything that fails leaves the FLV as it was and no MP4 behind.
 
 #include <filesystem>
@@ -21,7 +21,13 @@ struct Mp4Conversion {
   Mp4Tally tally;                      // what went into it
 };
 
-Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv);
+// The most frames an MP4 is made with one index for: about two hours of video with its audio,
+// whose index takes the muxer some 40 MiB. A longer part is made of fragments, each with its own
+// index, so that the memory a conversion takes stays bounded however long the part is.
+inline constexpr std::uint64_t kMostFramesInOneIndex = 500'000;
+
+Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv,
+                           std::uint64_t mostFramesInOneIndex = kMostFramesInOneIndex);
 
 // The name an FLV's MP4 gets: the same name with .mp4 for its extension.
 std::filesystem::path Mp4NameFor(const std::filesystem::path& flv);

@@ -121,8 +121,8 @@ bool SetExtradata(AVCodecParameters& parameters, std::string_view bytes) {
 struct Mp4Writer::Muxer {
   AVFormatContext* context = nullptr;
   bool headerWritten = false;
-  // With room for the index, the file is written through a file of ours: one pass, and the
-  // system asked to write it out as it goes, so that the sync at the end waits for little.
+  // Written in one pass (room for the index, or fragments), the file goes through a file of
+  // ours, which the system is asked to write out as it goes: the sync at the end waits for little.
   bool ownFile = false;
   platform::OwnedFile file;
   std::uint64_t position = 0;
@@ -192,8 +192,8 @@ struct Mp4Writer::Muxer {
   }
 };
 
-Mp4Writer::Mp4Writer(std::filesystem::path path, std::uint64_t indexRoom)
-    : path_(std::move(path)), indexRoom_(indexRoom) {
+Mp4Writer::Mp4Writer(std::filesystem::path path, Mp4Layout layout)
+    : path_(std::move(path)), layout_(layout) {
   // What goes wrong is told through the results; the library's own lines (a note on each second
   // pass) would land on the console or nowhere.
   av_log_set_level(AV_LOG_QUIET);
@@ -316,7 +316,7 @@ bool Mp4Writer::Open() {
   }
   if (context->nb_streams == 0) return Fail("the file holds no audio or video");
 
-  if (indexRoom_ > 0) {
+  if (layout_.fragments || layout_.indexRoom > 0) {
     if (const auto failure = muxer_->file.Open(url, platform::OwnedFile::Mode::Replace)) {
       return Fail("cannot make " + url + ": " + failure->reason);
     }
@@ -338,8 +338,10 @@ bool Mp4Writer::Open() {
   AVDictionary* options = nullptr;
   // The index at the front: in the room kept for it, or written after the samples and then moved
   // ahead of them.
-  if (indexRoom_ > 0) {
-    av_dict_set_int(&options, "moov_size", static_cast<std::int64_t>(indexRoom_), 0);
+  if (layout_.fragments) {
+    av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+  } else if (layout_.indexRoom > 0) {
+    av_dict_set_int(&options, "moov_size", static_cast<std::int64_t>(layout_.indexRoom), 0);
   } else {
     av_dict_set(&options, "movflags", "+faststart", 0);
   }
@@ -407,7 +409,9 @@ bool Mp4Writer::Finish() {
     if (!Send(track->stream, last, duration)) return false;
   }
   int code = av_write_trailer(muxer_->context);
-  if (code == AVERROR(EINVAL) && indexRoom_ > 0) indexRoomTooSmall_ = true;
+  if (code == AVERROR(EINVAL) && !layout_.fragments && layout_.indexRoom > 0) {
+    indexRoomTooSmall_ = true;
+  }
   if (code < 0) return Fail("cannot finish the MP4: " + AvError(code));
   if (muxer_->ownFile) {
     avio_flush(muxer_->context->pb);

@@ -30,16 +30,24 @@ struct Mp4Tally {
   TrackTally video;
 };
 
+// How the file holds its index. The usual MP4 has one index of every frame, in front of them
+// (moov before mdat), which the muxer keeps in memory until the end; a file of fragments has one
+// small index before each run of frames from a key frame on (moof, mdat, moof, mdat, ...), so
+// that the memory it takes stays the same however long the file is.
+struct Mp4Layout {
+  // The room kept for the one index after the file's first box, so that it is written there at
+  // the end; 0: it is written after the frames and the file then moved behind it (a second pass).
+  std::uint64_t indexRoom = 0;
+  bool fragments = false;  // an index per run of frames instead (indexRoom unused)
+};
+
 class Mp4Writer {
  public:
   // Frames held while a track's description is awaited.
   static constexpr std::size_t kMostHeld = 1000;
   static constexpr std::int64_t kLongestHeld = 5'000;
 
-  // `indexRoom`: bytes kept free for the index after the file's first box, so that it is written
-  // there at the end; 0: the index is written after the samples and the file then moved behind
-  // it, a second pass over the whole file.
-  explicit Mp4Writer(std::filesystem::path path, std::uint64_t indexRoom = 0);
+  explicit Mp4Writer(std::filesystem::path path, Mp4Layout layout = {});
   ~Mp4Writer();  // a file not finished is closed as it is; the caller removes it
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
@@ -75,7 +83,7 @@ class Mp4Writer {
   bool Send(int stream, const Frame& frame, std::int64_t duration);
 
   std::filesystem::path path_;
-  std::uint64_t indexRoom_ = 0;
+  Mp4Layout layout_;
   bool indexRoomTooSmall_ = false;
   std::unique_ptr<Muxer> muxer_;
   std::string error_;

@@ -89,6 +89,21 @@ PacketCounts CountPackets(const fs::path& file) {
   return counts;
 }
 
+// The top-level boxes of an MP4 file, in order, read here from their headers.
+std::vector<std::string> TopLevelBoxes(const fs::path& file) {
+  const std::string bytes = support::ReadWholeFile(file);
+  std::vector<std::string> boxes;
+  for (std::uint64_t at = 0; at + 8 <= bytes.size();) {
+    std::uint64_t size = 0;
+    for (int i = 0; i < 4; ++i)
+      size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& tested) {
   return tested.param.name;
@@ -145,9 +160,11 @@ TEST_P(ClipConversion, EveryFrameGoesIntoAnMp4WithItsIndexInFrontAndTheFlvGoes) 
   ASSERT_EQ(after.shown.size(), before.shown.size());
   for (std::size_t i = 0; i < after.shown.size(); ++i)
     EXPECT_NEAR(after.shown[i], before.shown[i], 0.0015) << "video packet " << i;
-  const Mp4ProbeResult probe = ProbeMp4(result.mp4);
-  ASSERT_TRUE(probe.contents) << probe.error;
-  EXPECT_TRUE(probe.contents->indexFirst);
+  // The index in front, read here from the boxes: ftyp, moov (and the rest of its room), mdat.
+  const std::vector<std::string> boxes = TopLevelBoxes(result.mp4);
+  ASSERT_GE(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1], "moov");
+  EXPECT_EQ(boxes.back(), "mdat");
   EXPECT_EQ(support::DecodeErrors(result.mp4), "");
 }
 
@@ -155,6 +172,30 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipConversion,
                          testing::Values(ClipCase{"H264", demo::DemoClip},
                                          ClipCase{"Hevc", demo::HevcDemoClip}),
                          CaseName<ClipCase>);
+
+TEST_F(Mp4ConversionTest, ALongPartIsMadeOfFragmentsWithAllItsFrames) {
+  const fs::path flv = Write("long.flv", demo::DemoClip());
+  const PacketCounts before = CountFlvFrames(demo::DemoClip());
+  // The clip's 1000 frames or so count as long past 100.
+  const Mp4Conversion result = ConvertToMp4(flv, false, 100);
+  ASSERT_FALSE(result.failure) << *result.failure;
+  const std::vector<std::string> boxes = TopLevelBoxes(result.mp4);
+  ASSERT_GE(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0], "ftyp");
+  EXPECT_EQ(boxes[1], "moov");
+  // A fragment from each of the clip's key frames (one a second, 15 seconds).
+  EXPECT_GE(std::count(boxes.begin(), boxes.end(), "moof"), 15);
+  const Mp4ProbeResult probe = ProbeMp4(result.mp4);
+  ASSERT_TRUE(probe.contents) << probe.error;
+  EXPECT_TRUE(probe.contents->fragments);
+  const PacketCounts after = CountPackets(result.mp4);
+  EXPECT_EQ(after.video, before.video);
+  EXPECT_EQ(after.audio, before.audio);
+  ASSERT_EQ(after.shown.size(), before.shown.size());
+  for (std::size_t i = 0; i < after.shown.size(); ++i)
+    EXPECT_NEAR(after.shown[i], before.shown[i], 0.0015) << "video packet " << i;
+  EXPECT_EQ(support::DecodeErrors(result.mp4), "");
+}
 
 TEST_F(Mp4ConversionTest, TheTrackDescriptionsGiveThePictureSizeTheDecoderFinds) {
   const fs::path flv = Write("show.flv", demo::HevcDemoClip());
