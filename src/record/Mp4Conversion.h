@@ -21,10 +21,10 @@ struct Mp4Conversion {
   Mp4Tally tally;                      // what went into it
 };
 
-// The most frames an MP4 is made with one index for: about two hours of video with its audio,
-// whose index takes the muxer some 40 MiB. A longer part is made of fragments, each with its own
+// The most frames an MP4 is made with one index for: an hour and a half of video with its audio,
+// whose index takes the muxer some 30 MiB. A longer part is made of fragments, each with its own
 // index, so that the memory a conversion takes stays bounded however long the part is.
-inline constexpr std::uint64_t kMostFramesInOneIndex = 500'000;
+inline constexpr std::uint64_t kMostFramesInOneIndex = 400'000;
 
 Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv,
                            std::uint64_t mostFramesInOneIndex = kMostFramesInOneIndex);
