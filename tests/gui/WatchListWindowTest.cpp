@@ -18,11 +18,11 @@
 
 #include "DemoClip.h"
 #include "WindowFixture.h"
+#include "gui/QtText.h"
 #include "gui/ReportView.h"
 #include "service/WatchList.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
-#include "gui/QtText.h"
 #include "text/CodePage.h"
 
 namespace quillane::test {

@@ -96,25 +96,26 @@ check_completion() {
   bash -n "$script" || fail "the completion script does not parse"
   # Each case: the words on the line (the last one being completed), then the offers expected.
   local cases=(
-    "quillane-cli |room record watch categories live"
-    "quillane-cli r|room record"
+    "quillane-cli |room record watch repair categories live"
+    "quillane-cli r|room record repair"
     "quillane-cli rec|record"
     "quillane-cli l|live"
-    "quillane-cli -|--site --ca-file --json --help --version --quality --url --play --player -o --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list"
+    "quillane-cli -|--site --ca-file --json --help --version --quality --url --play --player -o --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list --on-part-done --mp4 --keep-flv"
     "quillane-cli --j|--json"
-    "quillane-cli --json |room record watch categories live"
-    "quillane-cli --site https://a.example |room record watch categories live"
-    "quillane-cli --quality best |room record watch categories live"
+    "quillane-cli --json |room record watch repair categories live"
+    "quillane-cli --site https://a.example |room record watch repair categories live"
+    "quillane-cli --quality best |room record watch repair categories live"
     "quillane-cli --player |"
     "quillane-cli --ca-file ca.pem c|categories"
     "quillane-cli room |"
     "quillane-cli live 1 |"
-    "quillane-cli room --|--site --ca-file --json --help --version --quality --url --play --player --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list"
+    "quillane-cli room --|--site --ca-file --json --help --version --quality --url --play --player --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list --on-part-done --mp4 --keep-flv"
     "quillane-cli w|watch"
     "quillane-cli record 1 --segment-size |"
     "quillane-cli watch --interval 30 |"
     "quillane-cli room --p|--play --player"
     "quillane-cli --site |"
+    "quillane-cli record 1 -o a.flv --m|--mp4"
   )
   local entry line want got
   for entry in "${cases[@]}"; do
@@ -134,6 +135,11 @@ check_completion() {
   got=$(cd "$destdir" && bash -c 'source "$1"; COMP_WORDS=(quillane-cli record 1 -o ca.)
     COMP_CWORD=4; _quillane_cli; echo "${COMPREPLY[*]}"' _ "$script")
   [[ $got == "ca.pem" ]] || fail "completing a file after -o: got \"$got\""
+  # repair's operands are file names.
+  touch "$destdir/show.flv"
+  got=$(cd "$destdir" && bash -c 'source "$1"; COMP_WORDS=(quillane-cli repair sh)
+    COMP_CWORD=2; _quillane_cli; echo "${COMPREPLY[*]}"' _ "$script")
+  [[ $got == "show.flv" ]] || fail "completing a file after repair: got \"$got\""
   echo "completion: ${#cases[@]} lines and a file name complete as expected"
 }
 

@@ -22,8 +22,8 @@
 #include "PlayerConfig.h"
 #include "SiteContent.h"
 #include "support/LocalSite.h"
-#include "support/ProgramRun.h"
 #include "support/Prober.h"
+#include "support/ProgramRun.h"
 #include "support/ServedPages.h"
 #include "support/TestFiles.h"
 
@@ -229,8 +229,8 @@ TEST_F(WineCli, RecordsTheStreamIntoAFileWithAChineseNameThatAProberReads) {
 // Each part made into MP4 by the Windows build's own FFmpeg, under a Chinese name, the FLV gone.
 TEST_F(WineCli, Mp4PartsAreMadeThatAProberReads) {
   const fs::path file = dir_ / "直播.flv";
-  const WineRun run = Cli({"record", "100100", "-o", file.string(), "--duration", "3",
-                           "--segment-time", "1", "--mp4"});
+  const WineRun run = Cli(
+      {"record", "100100", "-o", file.string(), "--duration", "3", "--segment-time", "1", "--mp4"});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* part : {"直播-001.mp4", "直播-002.mp4"}) {
     SCOPED_TRACE(part);
