@@ -22,9 +22,12 @@ for target in "${targets[@]}"; do
     { echo "fuzz: fuzz/corpus/$name is empty"; exit 1; }
   extra=()
   [[ -f fuzz/$name.dict ]] && extra+=("-dict=fuzz/$name.dict")
+  # A target whose every input writes and reads files runs fewer inputs (fuzz/NAME.runs).
+  target_runs=$runs
+  [[ -f fuzz/$name.runs ]] && target_runs=$(($(cat "fuzz/$name.runs") < runs ? $(cat "fuzz/$name.runs") : runs))
   mkdir -p "$scratch/$name"
-  echo "fuzz: $name, $runs runs over fuzz/corpus/$name"
-  "$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${extra[@]}" \
+  echo "fuzz: $name, $target_runs runs over fuzz/corpus/$name"
+  "$target" -runs="$target_runs" -timeout=10 -rss_limit_mb=2048 -max_len=65536 "${extra[@]}" \
     "$scratch/$name" "fuzz/corpus/$name" 2>"$scratch/$name.log" \
     || { tail -n 40 "$scratch/$name.log"; echo "fuzz: $name failed"; exit 1; }
 done

@@ -93,10 +93,11 @@ std::optional<PictureSize> Cropped(std::int64_t width, std::int64_t height, std:
 }
 
 void SkipAvcScalingList(BitReader& bits, int size) {
-  int last = 8;
-  int next = 8;
+  std::int64_t last = 8;
+  std::int64_t next = 8;
   for (int j = 0; j < size && !bits.Overrun(); ++j) {
-    if (next != 0) next = (last + bits.Se() + 256) % 256;
+    // The delta is -128..127 in a set that keeps the rules; any other is taken modulo 256 too.
+    if (next != 0) next = ((last + bits.Se()) % 256 + 256) % 256;
     last = next == 0 ? last : next;
   }
 }

@@ -79,11 +79,20 @@ RepairResult RepairFlv(const std::filesystem::path& input, OutputPlan plan) {
     return result;
   }
   const Input in(file);
-  const std::string header = in.Read(0, kWholeHeader);
-  if (header.size() < kWholeHeader || header.compare(0, 3, "FLV") != 0) {
+  const std::string found = in.Read(0, kWholeHeader);
+  if (found.size() < kWholeHeader || found.compare(0, 3, "FLV") != 0) {
     result.failure = name + " is not an FLV file";
     return result;
   }
+  // Each stretch begins with a header as it should be, with the file's flags (which tracks it
+  // says it has): a wrong size field or PreviousTagSize in the file's own is mended too.
+  std::string header = flv::FileHeader();
+  header[4] = found[4];
+  // Where the tags begin: after the header the file's size field names, when that is believable.
+  const std::uint32_t headerSize = flv::ReadUint32(found, 5);
+  const std::uint64_t tagsAt = headerSize >= flv::kFileHeaderSize && headerSize <= 1024
+                                   ? headerSize + flv::kPreviousTagSizeBytes
+                                   : kWholeHeader;
 
   RecordingOutput output(std::move(plan));
   if (!output.Good()) {
@@ -98,7 +107,7 @@ RepairResult RepairFlv(const std::filesystem::path& input, OutputPlan plan) {
 
   // Each stretch of readable tags is fed as a connection of its own: the file header, then the
   // tags from `start` on.
-  std::uint64_t start = kWholeHeader;
+  std::uint64_t start = tagsAt;
   for (;;) {
     stream.BeginConnection();
     stream.Feed(std::string_view(header).substr(0, kWholeHeader));
@@ -112,7 +121,9 @@ RepairResult RepairFlv(const std::filesystem::path& input, OutputPlan plan) {
       broken = !stream.Feed(piece);
     }
     if (!output.Good()) break;
-    const std::uint64_t readTo = base + stream.ConnectionBytesRead();
+    // Where its readable tags end: never before the stretch began, so that the search below
+    // always moves on.
+    const std::uint64_t readTo = std::max(start, base + stream.ConnectionBytesRead());
     if (!broken && stream.ConnectionBytesPending() == 0) break;  // read to the end
     // Broken, or a unit still unfinished at the end (a garbage size may claim more than is
     // left): tags may follow further on.

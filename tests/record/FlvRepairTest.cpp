@@ -86,6 +86,13 @@ std::string GarbageInTheMiddle() {
   return flv;
 }
 
+// The file header's PreviousTagSize, always 0, says 9.
+std::string HeaderSizeWrong() {
+  std::string flv(demo::DemoClip());
+  flv[12] = 9;
+  return flv;
+}
+
 std::string NoMetadata() {
   std::vector<ClipTag> tags = ClipTags();
   std::erase_if(tags, [](const ClipTag& tag) { return tag.type == 18; });
@@ -171,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                                375},
                     BrokenFile{"AudioTwelveSecondsLate", AudioTwelveSecondsLate, 1, 0, false, 375},
                     BrokenFile{"GarbageInTheMiddle", GarbageInTheMiddle, 0, 5000, false, 350},
-                    BrokenFile{"NoMetadata", NoMetadata, 0, 0, false, 375}),
+                    BrokenFile{"NoMetadata", NoMetadata, 0, 0, false, 375},
+                    BrokenFile{"HeaderSizeWrong", HeaderSizeWrong, 0, 0, false, 375}),
     CaseName);
 
 }  // namespace
