@@ -18,19 +18,9 @@ site=$build/demo/quillane-demo-site
 command -v curl >/dev/null || { echo "curl is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 [[ -x $cli && -x $site ]] || { echo "build $build first (Release)" >&2; exit 2; }
 
-work=$(mktemp -d)
-demo_pid=
-cleanup() {
-  [[ -n $demo_pid ]] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/out"
-"$site" --ca-out "$work/ca.pem" >"$work/out" &
-demo_pid=$!
-exec {demo_out}<"$work/out"
-read -r word origin <&"$demo_out"
-[[ $word == ORIGIN ]] || { echo "the demo site did not start" >&2; exit 1; }
+source bench/demo_site.sh
+bench_folder cli-bench
+start_demo_site "$site"
 
 room=bench-1mib
 page=$origin/$room

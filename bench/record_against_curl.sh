@@ -25,21 +25,11 @@ size=200M
 command -v curl >/dev/null || { echo "curl is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 [[ -x $cli && -x $site ]] || { echo "build $build first (Release)" >&2; exit 2; }
 
-work=$(mktemp -d "${QUILLANE_BENCH_DIR:-/tmp}/record-bench.XXXXXX")
-demo_pid=
-cleanup() {
-  [[ -n $demo_pid ]] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/out"
+source bench/demo_site.sh
+bench_folder record-bench
 declare -A rooms=([clip]=800100 [8M]=800101)
-"$site" --ca-out "$work/ca.pem" --room "${rooms[clip]}:unpaced,end-after-bytes=$size" \
-  --room "${rooms[8M]}:unpaced,bit-rate=8M,end-after-bytes=$size" >"$work/out" &
-demo_pid=$!
-exec {demo_out}<"$work/out"
-read -r word origin <&"$demo_out"
-[[ $word == ORIGIN ]] || { echo "the demo site did not start" >&2; exit 1; }
+start_demo_site "$site" --room "${rooms[clip]}:unpaced,end-after-bytes=$size" \
+  --room "${rooms[8M]}:unpaced,bit-rate=8M,end-after-bytes=$size"
 
 # "USER_MS SYS_MS BYTES" of one run of a command that writes the file $work/take.flv: the CPU
 # times from the shell's own accounting of its waited-for children (bash's `times`, to the

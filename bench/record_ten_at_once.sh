@@ -20,20 +20,10 @@ command -v curl >/dev/null || { echo "curl is missing (scripts/install-deps.sh i
 [[ -x $gnu_time ]] || { echo "GNU time is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 [[ -x $cli && -x $site ]] || { echo "build $build first (Release)" >&2; exit 2; }
 
-work=$(mktemp -d "${QUILLANE_BENCH_DIR:-/tmp}/record-ten.XXXXXX")
-demo_pid=
-cleanup() {
-  [[ -n $demo_pid ]] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/out"
+source bench/demo_site.sh
+bench_folder record-ten
 first=800200
-"$site" --ca-out "$work/ca.pem" --room "$first-$((first + count - 1)):bit-rate=8M" >"$work/out" &
-demo_pid=$!
-exec {demo_out}<"$work/out"
-read -r word origin <&"$demo_out"
-[[ $word == ORIGIN ]] || { echo "the demo site did not start" >&2; exit 1; }
+start_demo_site "$site" --room "$first-$((first + count - 1)):bit-rate=8M"
 connect=(--site "$origin" --ca-file "$work/ca.pem")
 addresses=()
 for ((i = 0; i < count; i++)); do

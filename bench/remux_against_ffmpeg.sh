@@ -25,21 +25,11 @@ done
 command -v ffmpeg >/dev/null || { echo "ffmpeg is missing (scripts/install-deps.sh)" >&2; exit 2; }
 [[ -x /usr/bin/time ]] || { echo "GNU time is missing (scripts/install-deps.sh)" >&2; exit 2; }
 
-work=$(mktemp -d "${QUILLANE_BENCH_DIR:-/tmp}/remux-bench.XXXXXX")
-demo_pid=
-cleanup() {
-  [[ -n $demo_pid ]] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkfifo "$work/out"
+source bench/demo_site.sh
+bench_folder remux-bench
 declare -A rooms=([8M]=800201 [clip]=800200)
-"$site" --ca-out "$work/ca.pem" --room "${rooms[clip]}:unpaced,end-after-bytes=$size" \
-  --room "${rooms[8M]}:unpaced,bit-rate=8M,end-after-bytes=$size" >"$work/out" &
-demo_pid=$!
-exec {demo_out}<"$work/out"
-read -r word origin <&"$demo_out"
-[[ $word == ORIGIN ]] || { echo "the demo site did not start" >&2; exit 1; }
+start_demo_site "$site" --room "${rooms[clip]}:unpaced,end-after-bytes=$size" \
+  --room "${rooms[8M]}:unpaced,bit-rate=8M,end-after-bytes=$size"
 
 # "SECONDS PEAK_KIB" of one run of a command.
 measure() {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FastRoomTest.h"
 #include "FlvTags.h"
 #include "cli/RunCli.h"
 #include "record/Amf0.h"
@@ -71,35 +72,8 @@ double PacketSpan(const support::Probe& probe) {
   return probe.packets.empty() ? 0 : last - first;
 }
 
-class RecordFiles : public support::LocalSiteTest {
+class RecordFiles : public FastRoomTest {
  protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    dir_ = support::TestFolder("record_files_");
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    site().ResetRoomScripts();
-    fs::remove_all(dir_);
-    LocalSiteTest::TearDown();
-  }
-
-  int Record(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    err_ = err.str();
-    return status;
-  }
-
-  // The room streams 35 s of the clip's time as fast as it can, then ends.
-  void ServeFastRoom(const std::string& room) {
-    demo::RoomScript script;
-    script.unpaced = true;
-    script.endAfter = seconds(35);
-    site().ScriptRoom(room, script);
-  }
-
   // Every file stands alone: the FLV header, script data, the configurations, then a video key
   // frame at 0 that the prober also reads as a key frame at 0.
   static void ExpectStandsAlone(const fs::path& file) {
@@ -154,15 +128,12 @@ class RecordFiles : public support::LocalSiteTest {
         << "the prober reads the file's own duration";
     EXPECT_NEAR(probe.duration, PacketSpan(probe), 0.2);
   }
-
-  fs::path dir_;
-  std::string err_;
 };
 
 TEST_F(RecordFiles, SegmentsByLengthEachStandAlone) {
   ServeFastRoom("seglength");
-  EXPECT_EQ(Record({"record", "seglength", "-o", (dir_ / "{room}.flv").string(), "--no-retry",
-                    "--segment-time", "10"}),
+  EXPECT_EQ(Run({"record", "seglength", "-o", (dir_ / "{room}.flv").string(), "--no-retry",
+                 "--segment-time", "10"}),
             0)
       << err_;
   double total = 0;
@@ -179,8 +150,8 @@ TEST_F(RecordFiles, SegmentsByLengthEachStandAlone) {
 
 TEST_F(RecordFiles, SegmentsBySizeEachStandAlone) {
   ServeFastRoom("segsize");
-  EXPECT_EQ(Record({"record", "segsize", "-o", (dir_ / "{room}-{part}.flv").string(), "--no-retry",
-                    "--segment-size", "200K"}),
+  EXPECT_EQ(Run({"record", "segsize", "-o", (dir_ / "{room}-{part}.flv").string(), "--no-retry",
+                 "--segment-size", "200K"}),
             0)
       << err_;
   std::vector<fs::path> files;
@@ -203,8 +174,7 @@ TEST_F(RecordFiles, SegmentsBySizeEachStandAlone) {
 
 TEST_F(RecordFiles, OneFileWithItsLengthInIt) {
   ServeFastRoom("whole");
-  EXPECT_EQ(Record({"record", "whole", "-o", (dir_ / "whole.flv").string(), "--no-retry"}), 0)
-      << err_;
+  EXPECT_EQ(Run({"record", "whole", "-o", (dir_ / "whole.flv").string(), "--no-retry"}), 0) << err_;
   ExpectStandsAlone(dir_ / "whole.flv");
   ExpectMetadataOfTheFile(dir_ / "whole.flv");
   EXPECT_NEAR(support::ProbeFile(dir_ / "whole.flv").duration, 35.0, 0.5);

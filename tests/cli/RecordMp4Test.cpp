@@ -9,8 +9,10 @@
 #include <sstream>
 
 #include "DemoClip.h"
+#include "FastRoomTest.h"
 #include "cli/RunCli.h"
 #include "support/LocalSite.h"
+#include "support/Mp4Boxes.h"
 #include "support/Prober.h"
 #include "support/ProgramRun.h"
 #include "support/TestFiles.h"
@@ -20,27 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::seconds;
-
-// The top-level boxes of an MP4 file, in order, read here from their headers.
-std::vector<std::string> TopLevelBoxes(const fs::path& file) {
-  const std::string bytes = support::ReadWholeFile(file);
-  std::vector<std::string> boxes;
-  std::uint64_t at = 0;
-  while (at + 8 <= bytes.size()) {
-    std::uint64_t size = 0;
-    for (int i = 0; i < 4; ++i)
-      size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
-    boxes.push_back(bytes.substr(at + 4, 4));
-    if (size == 1 && at + 16 <= bytes.size()) {
-      size = 0;
-      for (int i = 8; i < 16; ++i)
-        size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
-    }
-    if (size < 8) break;
-    at += size;
-  }
-  return boxes;
-}
 
 struct Tracks {
   std::size_t video = 0;
@@ -71,40 +52,7 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-class RecordMp4 : public support::LocalSiteTest {
- protected:
-  void SetUp() override {
-    LocalSiteTest::SetUp();
-    dir_ = support::TestFolder("record_mp4_");
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    site().ResetRoomScripts();
-    fs::remove_all(dir_);
-    LocalSiteTest::TearDown();
-  }
-
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--site", site().Origin(), "--ca-file", site().CaFile()});
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    out_ = out.str();
-    err_ = err.str();
-    return status;
-  }
-
-  // The room streams 35 s of the clip's time as fast as it can, then ends.
-  void ServeFastRoom(const std::string& room) {
-    demo::RoomScript script;
-    script.unpaced = true;
-    script.endAfter = seconds(35);
-    site().ScriptRoom(room, script);
-  }
-
-  fs::path dir_;
-  std::string out_;
-  std::string err_;
-};
+using RecordMp4 = FastRoomTest;
 
 TEST_F(RecordMp4, EachPartBecomesAnMp4WithTheFlvsFramesAndTiming) {
   ServeFastRoom("mp4keep");
@@ -121,7 +69,7 @@ TEST_F(RecordMp4, EachPartBecomesAnMp4WithTheFlvsFramesAndTiming) {
     ASSERT_TRUE(fs::exists(mp4)) << err_;
     EXPECT_NE(err_.find("MP4 made: " + mp4.string()), std::string::npos) << err_;
     // The index before the samples: a player reading from the start finds it at once.
-    const std::vector<std::string> boxes = TopLevelBoxes(mp4);
+    const std::vector<std::string> boxes = support::TopLevelBoxes(mp4);
     const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
     const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
     ASSERT_NE(moov, boxes.end());

@@ -13,6 +13,7 @@
 #include "DemoClip.h"
 #include "record/FlvReader.h"
 #include "record/FlvRepair.h"
+#include "support/FlvTagList.h"
 #include "support/Prober.h"
 #include "support/SyntheticFlv.h"
 #include "support/TestFiles.h"
@@ -22,28 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ClipTag {
-  std::uint8_t type = 0;
-  std::uint32_t timestamp = 0;
-  std::string data;
-};
+using support::FlvOf;
+using support::ListedTag;
 
-std::vector<ClipTag> ClipTags() {
-  std::vector<ClipTag> tags;
-  FlvReader reader([](std::string_view) { return true; },
-                   [&](const FlvTag& tag) {
-                     tags.push_back({tag.type, tag.timestamp, std::string(tag.data)});
-                     return true;
-                   });
-  reader.Feed(demo::DemoClip());
-  return tags;
-}
-
-std::string FlvOf(const std::vector<ClipTag>& tags) {
-  std::string flv = support::FlvHeader();
-  for (const ClipTag& tag : tags)
-    flv += support::FlvTagBytes(tag.type, tag.timestamp, tag.data);
-  return flv;
+std::vector<ListedTag> ClipTags() {
+  return support::TagsOf(demo::DemoClip());
 }
 
 std::string TruncatedMidTag() {
@@ -53,8 +37,8 @@ std::string TruncatedMidTag() {
 
 // The stream's clock jumps an hour ahead at 5 s and back at 10 s.
 std::string ClockJumpsAnHourAndBack() {
-  std::vector<ClipTag> tags = ClipTags();
-  for (ClipTag& tag : tags) {
+  std::vector<ListedTag> tags = ClipTags();
+  for (ListedTag& tag : tags) {
     if (tag.timestamp >= 5000 && tag.timestamp < 10000) tag.timestamp += 3'600'000;
   }
   return FlvOf(tags);
@@ -62,8 +46,8 @@ std::string ClockJumpsAnHourAndBack() {
 
 // Audio stamped 12 s after the video it goes with.
 std::string AudioTwelveSecondsLate() {
-  std::vector<ClipTag> tags = ClipTags();
-  for (ClipTag& tag : tags) {
+  std::vector<ListedTag> tags = ClipTags();
+  for (ListedTag& tag : tags) {
     if (tag.type == 8) tag.timestamp += 12'000;
   }
   return FlvOf(tags);
@@ -71,7 +55,7 @@ std::string AudioTwelveSecondsLate() {
 
 // 5000 bytes of noise between two tags in the middle.
 std::string GarbageInTheMiddle() {
-  const std::vector<ClipTag> tags = ClipTags();
+  const std::vector<ListedTag> tags = ClipTags();
   std::string flv = support::FlvHeader();
   std::uint32_t noise = 12345;
   for (std::size_t i = 0; i < tags.size(); ++i) {
@@ -94,8 +78,8 @@ std::string HeaderSizeWrong() {
 }
 
 std::string NoMetadata() {
-  std::vector<ClipTag> tags = ClipTags();
-  std::erase_if(tags, [](const ClipTag& tag) { return tag.type == 18; });
+  std::vector<ListedTag> tags = ClipTags();
+  std::erase_if(tags, [](const ListedTag& tag) { return tag.type == 18; });
   return FlvOf(tags);
 }
 

@@ -13,8 +13,9 @@
 #include "record/FlvReader.h"
 #include "record/Mp4Conversion.h"
 #include "record/Mp4Probe.h"
+#include "support/FlvTagList.h"
+#include "support/Mp4Boxes.h"
 #include "support/Prober.h"
-#include "support/SyntheticFlv.h"
 #include "support/TestFiles.h"
 
 namespace quillane {
@@ -22,33 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ClipTag {
-  std::uint8_t type = 0;
-  std::uint32_t timestamp = 0;
-  std::string data;
-};
-
-std::vector<ClipTag> TagsOf(std::string_view flv) {
-  std::vector<ClipTag> tags;
-  FlvReader reader([](std::string_view) { return true; },
-                   [&](const FlvTag& tag) {
-                     tags.push_back({tag.type, tag.timestamp, std::string(tag.data)});
-                     return true;
-                   });
-  reader.Feed(flv);
-  return tags;
-}
-
-std::string FlvOf(const std::vector<ClipTag>& tags) {
-  std::string flv = support::FlvHeader();
-  for (const ClipTag& tag : tags)
-    flv += support::FlvTagBytes(tag.type, tag.timestamp, tag.data);
-  return flv;
-}
+using support::FlvOf;
+using support::ListedTag;
+using support::TagsOf;
+using support::TopLevelBoxes;
 
 // The first sequence header of a track, after its FLV bytes (five for video, two for audio).
 std::string ConfigurationOf(std::string_view clip, std::uint8_t type) {
-  for (const ClipTag& tag : TagsOf(clip)) {
+  for (const ListedTag& tag : TagsOf(clip)) {
     const bool header = tag.data.size() > 2 && tag.data[1] == 0;
     if (tag.type == type && header) return tag.data.substr(type == 9 ? 5 : 2);
   }
@@ -64,7 +46,7 @@ struct PacketCounts {
 // What the FLV's own tags hold, read here byte by byte: the prober's FLV reader knows no HEVC.
 PacketCounts CountFlvFrames(std::string_view flv) {
   PacketCounts counts;
-  for (const ClipTag& tag : TagsOf(flv)) {
+  for (const ListedTag& tag : TagsOf(flv)) {
     if (tag.data.size() < 2 || tag.data[1] != 1) continue;  // a configuration or an end
     if (tag.type == 8) ++counts.audio;
     if (tag.type != 9) continue;
@@ -74,6 +56,20 @@ PacketCounts CountFlvFrames(std::string_view flv) {
     counts.shown.push_back((tag.timestamp + composition) / 1000.0);
   }
   return counts;
+}
+
+PacketCounts CountPackets(const fs::path& file);
+
+// The MP4 holds the FLV's frames, each picture shown when the FLV showed it (composition times
+// kept), and decodes without a word.
+void ExpectTheFlvsFrames(const PacketCounts& before, const fs::path& mp4) {
+  const PacketCounts after = CountPackets(mp4);
+  EXPECT_EQ(after.video, before.video);
+  EXPECT_EQ(after.audio, before.audio);
+  ASSERT_EQ(after.shown.size(), before.shown.size());
+  for (std::size_t i = 0; i < after.shown.size(); ++i)
+    EXPECT_NEAR(after.shown[i], before.shown[i], 0.0015) << "video packet " << i;
+  EXPECT_EQ(support::DecodeErrors(mp4), "");
 }
 
 PacketCounts CountPackets(const fs::path& file) {
@@ -87,21 +83,6 @@ PacketCounts CountPackets(const fs::path& file) {
     }
   }
   return counts;
-}
-
-// The top-level boxes of an MP4 file, in order, read here from their headers.
-std::vector<std::string> TopLevelBoxes(const fs::path& file) {
-  const std::string bytes = support::ReadWholeFile(file);
-  std::vector<std::string> boxes;
-  for (std::uint64_t at = 0; at + 8 <= bytes.size();) {
-    std::uint64_t size = 0;
-    for (int i = 0; i < 4; ++i)
-      size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
-    boxes.push_back(bytes.substr(at + 4, 4));
-    if (size < 8) break;
-    at += size;
-  }
-  return boxes;
 }
 
 template <typename Case>
@@ -153,19 +134,12 @@ TEST_P(ClipConversion, EveryFrameGoesIntoAnMp4WithItsIndexInFrontAndTheFlvGoes) 
   ASSERT_FALSE(result.failure) << *result.failure;
   EXPECT_EQ(result.mp4, folder_ / "show.mp4");
   EXPECT_EQ(Names(), std::vector<std::string>{"show.mp4"});
-  const PacketCounts after = CountPackets(result.mp4);
-  EXPECT_EQ(after.video, before.video);
-  EXPECT_EQ(after.audio, before.audio);
-  // The composition times are kept: every picture is shown when the FLV showed it.
-  ASSERT_EQ(after.shown.size(), before.shown.size());
-  for (std::size_t i = 0; i < after.shown.size(); ++i)
-    EXPECT_NEAR(after.shown[i], before.shown[i], 0.0015) << "video packet " << i;
+  ExpectTheFlvsFrames(before, result.mp4);
   // The index in front, read here from the boxes: ftyp, moov (and the rest of its room), mdat.
   const std::vector<std::string> boxes = TopLevelBoxes(result.mp4);
   ASSERT_GE(boxes.size(), 3u);
   EXPECT_EQ(boxes[1], "moov");
   EXPECT_EQ(boxes.back(), "mdat");
-  EXPECT_EQ(support::DecodeErrors(result.mp4), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipConversion,
@@ -188,13 +162,7 @@ TEST_F(Mp4ConversionTest, ALongPartIsMadeOfFragmentsWithAllItsFrames) {
   const Mp4ProbeResult probe = ProbeMp4(result.mp4);
   ASSERT_TRUE(probe.contents) << probe.error;
   EXPECT_TRUE(probe.contents->fragments);
-  const PacketCounts after = CountPackets(result.mp4);
-  EXPECT_EQ(after.video, before.video);
-  EXPECT_EQ(after.audio, before.audio);
-  ASSERT_EQ(after.shown.size(), before.shown.size());
-  for (std::size_t i = 0; i < after.shown.size(); ++i)
-    EXPECT_NEAR(after.shown[i], before.shown[i], 0.0015) << "video packet " << i;
-  EXPECT_EQ(support::DecodeErrors(result.mp4), "");
+  ExpectTheFlvsFrames(before, result.mp4);
 }
 
 TEST_F(Mp4ConversionTest, TheTrackDescriptionsGiveThePictureSizeTheDecoderFinds) {
@@ -237,19 +205,19 @@ std::string TruncatedMidTag() {
 }
 
 std::string Mp3Audio() {
-  std::vector<ClipTag> tags = TagsOf(demo::DemoClip());
-  for (ClipTag& tag : tags) {
+  std::vector<ListedTag> tags = TagsOf(demo::DemoClip());
+  for (ListedTag& tag : tags) {
     if (tag.type == 8) tag.data = "\x2F" + tag.data.substr(1);
   }
   return FlvOf(tags);
 }
 
 std::string PictureSizeChanges() {
-  std::vector<ClipTag> tags = TagsOf(demo::DemoClip());
-  const std::vector<ClipTag> second = TagsOf(demo::SecondDemoClip());
-  for (const ClipTag& tag : second) {
+  std::vector<ListedTag> tags = TagsOf(demo::DemoClip());
+  const std::vector<ListedTag> second = TagsOf(demo::SecondDemoClip());
+  for (const ListedTag& tag : second) {
     if (tag.type != 9 || tag.data[1] != 0) continue;
-    ClipTag moved = tag;
+    ListedTag moved = tag;
     moved.timestamp = tags.back().timestamp;
     tags.push_back(moved);
     break;
@@ -258,8 +226,8 @@ std::string PictureSizeChanges() {
 }
 
 std::string NoVideoConfiguration() {
-  std::vector<ClipTag> tags = TagsOf(demo::DemoClip());
-  std::erase_if(tags, [](const ClipTag& tag) { return tag.type == 9 && tag.data[1] == 0; });
+  std::vector<ListedTag> tags = TagsOf(demo::DemoClip());
+  std::erase_if(tags, [](const ListedTag& tag) { return tag.type == 9 && tag.data[1] == 0; });
   return FlvOf(tags);
 }
 
