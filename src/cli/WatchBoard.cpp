@@ -1,5 +1,7 @@
 #include "cli/WatchBoard.h"
 
+#include <algorithm>
+
 #include "cli/ConsoleText.h"
 #include "cli/JobLines.h"
 #include "platform/Utf8Path.h"
@@ -27,8 +29,11 @@ void WatchBoard::Apply(const JobEvent& event) {
   } else if (const auto* ran = std::get_if<HookRan>(&event.what)) {
     Line(HookLine(*ran));
   } else if (const auto* began = std::get_if<ConversionBegan>(&event.what)) {
+    ++rows_[event.room].converting;
     Line(ConversionLine(*began));
   } else if (const auto* converted = std::get_if<ConversionEnded>(&event.what)) {
+    Row& row = rows_[event.room];
+    row.converting = std::max(0, row.converting - 1);
     Line(ConversionLine(*converted));
   }
 }
@@ -70,6 +75,7 @@ void WatchBoard::DrawBlock() {
       line += "  " + row.file + "  " + SizeFigure(row.progress.bytes) + "  " +
               StreamTimeFigure(row.progress.streamTime);
     }
+    if (row.converting > 0) line += "  converting to MP4";
     err_ << line << '\n';
     ++drawnLines_;
   }

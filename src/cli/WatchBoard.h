@@ -29,6 +29,7 @@ class WatchBoard {
     JobState state = JobState::Waiting;
     std::string file;
     RecordingProgress progress;
+    int converting = 0;  // its parts being made into MP4 now
   };
 
   void Line(const std::string& text);

@@ -91,5 +91,23 @@ TEST(WatchBoard, OnATerminalTheBlockIsErasedByTheRowsItDrew) {
   EXPECT_EQ(Count(err.str(), kEraseLine), 0u);
 }
 
+TEST(WatchBoard, ARoomSaysWhileItsPartIsMadeIntoMp4) {
+  std::ostringstream err;
+  WatchBoard board(err, true, {"100100"});
+  board.Apply(Recording("100100", "100100/a-002.flv"));
+  board.Apply({1, "100100", ConversionBegan{"100100/a-001.flv"}});
+  EXPECT_NE(err.str().find("converting 100100/a-001.flv to MP4\n"), std::string::npos) << err.str();
+  const std::size_t converting = err.str().rfind("  100100  recording  100100/a-002.flv");
+  ASSERT_NE(converting, std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("converting to MP4\n", converting), std::string::npos) << err.str();
+
+  err.str("");
+  board.Apply({1, "100100", ConversionEnded{"100100/a-001.flv", "100100/a-001.mp4", {}, {}}});
+  EXPECT_NE(err.str().find("MP4 made: 100100/a-001.mp4\n"), std::string::npos) << err.str();
+  const std::size_t row = err.str().rfind("  100100  recording");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_EQ(err.str().find("converting to MP4", row), std::string::npos) << err.str();
+}
+
 }  // namespace
 }  // namespace quillane
