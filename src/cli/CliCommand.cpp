@@ -114,7 +114,7 @@ const char* const kCliHelp =
     "  1  the site's answer is a message the window would show (stderr: \"信息：\" and the\n"
     "     text; with --json stdout holds {\"message\": TEXT})\n"
     "  2  usage error, or FILE cannot be written (what was written is kept); repair: a FILE\n"
-    "     could not be read or nothing readable was in it\n"
+    "     could not be read, nothing readable was in it, or its MP4 could not be made\n"
     "  3  the download failed (stderr: \"quillane-cli: download failed: REASON (ADDRESS)\");\n"
     "     a recording that gave up keeps what arrived in FILE\n"
     "  4  the answer arrived but could not be read (stderr: what could not be read, or the\n"

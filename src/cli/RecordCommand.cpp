@@ -8,6 +8,7 @@
 #include "app/Player.h"
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
+#include "cli/ConversionWait.h"
 #include "cli/JobLines.h"
 #include "cli/ProgressLine.h"
 #include "platform/Utf8Path.h"
@@ -148,6 +149,7 @@ int RunRecord(const CliCommand& command, const ServiceSettings& settings, const 
         recorded = service.StopAndWait(started.job);
       }
     }
+    WaitForConversions(service, *queue);
   }
   queue->RunPending();  // the last parts' conversions, and what the programs run on them said
   if (recorded->kept) progress.Finish(recorded->progress.bytes, recorded->progress.streamTime);

@@ -58,11 +58,12 @@ int RunRepair(const CliCommand& command, std::ostream& out, std::ostream& err) {
     request.conversion = {command.mp4, command.keepFlv};
     const RepairOutcome outcome = RepairFile(request);
     if (outcome.failure) {
+      // A failure part of the way (a full disk) keeps the parts finished before it.
       ConsoleLine(err) << "cannot repair " << file << ": " << *outcome.failure << '\n';
       allMade = false;
-      continue;
+    } else {
+      ConsoleLine(err) << "repaired " << file << ": " << RepairReportText(outcome.report) << '\n';
     }
-    ConsoleLine(err) << "repaired " << file << ": " << RepairReportText(outcome.report) << '\n';
     for (const ConversionEnded& converted : outcome.conversions) {
       if (!converted.failure && !converted.flvKept) continue;
       ConsoleLine(err) << ConversionLine(converted) << '\n';

@@ -2,6 +2,7 @@
 
 #include "cli/ConsoleReport.h"
 #include "cli/ConsoleText.h"
+#include "cli/ConversionWait.h"
 #include "cli/WatchBoard.h"
 #include "http/StopSource.h"
 #include "platform/Utf8Path.h"
@@ -100,6 +101,7 @@ int RunWatch(const CliCommand& command, const ServiceSettings& settings, const C
       board.Redraw();
     }
     service.StopAll();
+    WaitForConversions(service, *queue);
   }
   queue->RunPending();  // the rooms' last words
   board.Finish();

@@ -83,7 +83,8 @@ WatchListWindow::WatchListWindow(WindowWatcher& watcher, QWidget* owner)
   mp4_->setObjectName(Chinese("录制结束后转为 MP4"));
   mp4_->setGeometry(8, 306, 300, 24);
   connect(mp4_, &QCheckBox::toggled, this, [this](bool checked) {
-    if (mp4Changed_) mp4Changed_(checked);
+    // A copy: telling it sets the choice here again, which replaces mp4Changed_.
+    if (const std::function<void(bool)> changed = mp4Changed_) changed(checked);
   });
 
   problem_ = new QLabel(this);

@@ -70,7 +70,8 @@ void WindowRecorder::OnRecord() {
   if (!chosen) return;
   if (chosen->mp4 != mp4_) {
     mp4_ = chosen->mp4;
-    if (remember_) remember_(mp4_);
+    // A copy: telling it sets the choice here again, which replaces remember_.
+    if (const std::function<void(bool)> remember = remember_) remember(mp4_);
   }
 
   // The dialog has asked before replacing a file of the chosen name.

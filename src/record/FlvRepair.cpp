@@ -16,10 +16,25 @@ bool IsTagType(unsigned char type) {
   return type == 8 || type == 9 || type == 18;
 }
 
-// The file, read by offset.
+// The file, read by offset. What is read in order goes through one buffer, so that however many
+// stretches a broken file falls into, each byte is read about once.
 class Input {
  public:
   explicit Input(platform::OwnedFile& file) : file_(file) {}
+
+  // The file's bytes from `at` on, as many as the buffer holds (at most kReadPiece, at least
+  // kLeastAhead before the end of the file); empty at the end or when it cannot be read. Valid
+  // until the next call.
+  std::string_view From(std::uint64_t at) {
+    const std::uint64_t bufferEnd = bufferAt_ + buffer_.size();
+    const bool held = at >= bufferAt_ && at < bufferEnd;
+    if (!held || (bufferEnd - at < kLeastAhead && !bufferAtEnd_)) {
+      if (file_.ReadAt(at, kReadPiece, buffer_)) buffer_.clear();
+      bufferAt_ = at;
+      bufferAtEnd_ = buffer_.size() < kReadPiece;
+    }
+    return std::string_view(buffer_).substr(at - bufferAt_);
+  }
 
   // Up to `size` bytes from `at`; fewer at the end, none when it cannot be read.
   std::string Read(std::uint64_t at, std::size_t size) const {
@@ -50,9 +65,9 @@ class Input {
   }
 
   // The first offset at or after `from` where a tag starts; nullopt when none is left.
-  std::optional<std::uint64_t> NextTag(std::uint64_t from) const {
-    for (std::uint64_t at = from;; at += kReadPiece) {
-      const std::string piece = Read(at, kReadPiece);
+  std::optional<std::uint64_t> NextTag(std::uint64_t from) {
+    for (std::uint64_t at = from;;) {
+      const std::string_view piece = From(at);
       if (piece.empty()) return std::nullopt;
       for (std::size_t i = 0; i < piece.size(); ++i) {
         if (!IsTagType(static_cast<unsigned char>(piece[i]))) continue;
@@ -61,11 +76,17 @@ class Input {
         if (idSeen && (piece[i + 8] != 0 || piece[i + 9] != 0 || piece[i + 10] != 0)) continue;
         if (TagStartsAt(at + i)) return at + i;
       }
+      at += piece.size();
     }
   }
 
  private:
+  static constexpr std::size_t kLeastAhead = 64 * 1024;
+
   platform::OwnedFile& file_;
+  std::string buffer_;
+  std::uint64_t bufferAt_ = 0;
+  bool bufferAtEnd_ = false;
 };
 
 }  // namespace
@@ -78,7 +99,7 @@ RepairResult RepairFlv(const std::filesystem::path& input, OutputPlan plan) {
     result.failure = "cannot read " + name + ": " + failure->reason;
     return result;
   }
-  const Input in(file);
+  Input in(file);
   const std::string found = in.Read(0, kWholeHeader);
   if (found.size() < kWholeHeader || found.compare(0, 3, "FLV") != 0) {
     result.failure = name + " is not an FLV file";
@@ -115,8 +136,8 @@ RepairResult RepairFlv(const std::filesystem::path& input, OutputPlan plan) {
     const std::uint64_t base = start - kWholeHeader;
     std::uint64_t at = start;
     bool broken = false;
-    for (std::string piece; !broken; at += piece.size()) {
-      piece = in.Read(at, kReadPiece);
+    for (std::string_view piece; !broken; at += piece.size()) {
+      piece = in.From(at);
       if (piece.empty()) break;
       broken = !stream.Feed(piece);
     }

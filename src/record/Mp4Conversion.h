@@ -26,8 +26,14 @@ struct Mp4Conversion {
 // index, so that the memory a conversion takes stays bounded however long the part is.
 inline constexpr std::uint64_t kMostFramesInOneIndex = 400'000;
 
+struct Mp4Limits {
+  std::uint64_t mostFramesInOneIndex = kMostFramesInOneIndex;
+  // The room kept for the index in front; nullopt: as much as the frames counted can need.
+  std::optional<std::uint64_t> indexRoom;
+};
+
 Mp4Conversion ConvertToMp4(const std::filesystem::path& flv, bool keepFlv,
-                           std::uint64_t mostFramesInOneIndex = kMostFramesInOneIndex);
+                           const Mp4Limits& limits = {});
 
 // The name an FLV's MP4 gets: the same name with .mp4 for its extension.
 std::filesystem::path Mp4NameFor(const std::filesystem::path& flv);

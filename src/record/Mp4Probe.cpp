@@ -206,7 +206,10 @@ Mp4ProbeResult ProbeMp4(const std::filesystem::path& path) {
   if (!walked) return {std::nullopt, "cannot follow the boxes of " + url};
   if (walked->fragments) return {walked, {}};
   AVFormatContext* context = nullptr;
-  const int code = avformat_open_input(&context, url.c_str(), av_find_input_format("mov"), nullptr);
+  // A file by its name, whatever it holds: "rec:1.mp4" is no protocol's address.
+  const std::string address = "file:" + url;
+  const int code =
+      avformat_open_input(&context, address.c_str(), av_find_input_format("mov"), nullptr);
   if (code < 0) {
     std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
     av_strerror(code, text.data(), text.size());

@@ -276,7 +276,8 @@ bool Mp4Writer::Open() {
   if (sawVideoFrame_ && videoConfig_.empty()) return Fail("the video has no decoder configuration");
   if (sawAudioFrame_ && audioConfig_.empty()) return Fail("the audio has no decoder configuration");
   muxer_ = std::make_unique<Muxer>();
-  const std::string url = platform::PathToUtf8(path_);
+  // A file by its name, whatever it holds: "rec:1.mp4" is no protocol's address.
+  const std::string url = "file:" + platform::PathToUtf8(path_);
   int code = avformat_alloc_output_context2(&muxer_->context, nullptr, "mp4", url.c_str());
   if (code < 0 || !muxer_->context) return Fail("no MP4 muxer: " + AvError(code));
   AVFormatContext* context = muxer_->context;
@@ -317,8 +318,9 @@ bool Mp4Writer::Open() {
   if (context->nb_streams == 0) return Fail("the file holds no audio or video");
 
   if (layout_.fragments || layout_.indexRoom > 0) {
-    if (const auto failure = muxer_->file.Open(url, platform::OwnedFile::Mode::Replace)) {
-      return Fail("cannot make " + url + ": " + failure->reason);
+    const std::string name = platform::PathToUtf8(path_);
+    if (const auto failure = muxer_->file.Open(name, platform::OwnedFile::Mode::Replace)) {
+      return Fail("cannot make " + name + ": " + failure->reason);
     }
     constexpr int kBuffer = 256 * 1024;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
@@ -333,13 +335,14 @@ bool Mp4Writer::Open() {
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
   } else {
     code = avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
-    if (code < 0) return Fail("cannot make " + url + ": " + AvError(code));
+    if (code < 0) return Fail("cannot make " + platform::PathToUtf8(path_) + ": " + AvError(code));
   }
   AVDictionary* options = nullptr;
   // The index at the front: in the room kept for it, or written after the samples and then moved
   // ahead of them.
   if (layout_.fragments) {
     av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+    av_dict_set(&options, "frag_duration", "2000000", 0);  // microseconds
   } else if (layout_.indexRoom > 0) {
     av_dict_set_int(&options, "moov_size", static_cast<std::int64_t>(layout_.indexRoom), 0);
   } else {
@@ -379,8 +382,9 @@ bool Mp4Writer::Send(int stream, const Frame& frame, std::int64_t duration) {
   if (code >= 0) {
     std::memcpy(packet->data, frame.payload.data(), frame.payload.size());
     packet->stream_index = stream;
-    packet->dts = frame.time;
-    packet->pts = frame.time + std::max<std::int64_t>(0, frame.composition);
+    const std::int64_t lead = frame.video ? layout_.decodeLead : 0;
+    packet->dts = frame.time - lead;
+    packet->pts = std::max(packet->dts, frame.time + frame.composition);
     packet->duration = duration;
     if (frame.key) packet->flags |= AV_PKT_FLAG_KEY;
     av_packet_rescale_ts(packet, kMilliseconds, muxer_->context->streams[stream]->time_base);

@@ -38,7 +38,13 @@ struct Mp4Layout {
   // The room kept for the one index after the file's first box, so that it is written there at
   // the end; 0: it is written after the frames and the file then moved behind it (a second pass).
   std::uint64_t indexRoom = 0;
-  bool fragments = false;  // an index per run of frames instead (indexRoom unused)
+  // An index per run of frames instead (indexRoom unused): a fragment from each video key frame,
+  // and at least every two seconds (a part without video, or with key frames far apart).
+  bool fragments = false;
+  // How much earlier than its FLV timestamp each video frame is decoded, ms: the most a frame is
+  // shown before its timestamp (a negative composition time), so that none is shown before it is
+  // decoded, which MP4 cannot hold.
+  std::int64_t decodeLead = 0;
 };
 
 class Mp4Writer {

@@ -4,6 +4,7 @@ namespace quillane {
 
 bool IsLastWord(const JobEvent& event) {
   if (std::holds_alternative<RecordingEnded>(event.what)) return true;
+  if (std::holds_alternative<ConversionBegan>(event.what)) return true;
   if (std::holds_alternative<ConversionEnded>(event.what)) return true;
   const auto* state = std::get_if<StateChanged>(&event.what);
   return state != nullptr && state->state == JobState::Stopped;

@@ -60,12 +60,20 @@ void RecordingService::WaitForConversions() {
 
 // Every event of a job goes to the subscribers; a finished part also to its conversion and the
 // user's program.
+void RecordingService::SetConversion(JobId job, PartConversion conversion) {
+  const std::lock_guard lock(mutex_);
+  if (const auto found = jobs_.find(job); found != jobs_.end()) {
+    found->second->conversion->store(conversion);
+  }
+}
+
 EmitEvent RecordingService::EmitterFor(JobId job, const std::string& room,
-                                       PartConversion conversion) {
-  return [this, job, room, conversion](JobEventValue what) {
+                                       std::shared_ptr<const std::atomic<PartConversion>> choice) {
+  return [this, job, room, choice](JobEventValue what) {
     const auto* told = std::get_if<RecordingEvent>(&what);
     if (const auto* part = told ? std::get_if<PartFinished>(told) : nullptr) {
-      if (conversion.mp4) {
+      // As the job's choice is when the part finishes.
+      if (const PartConversion conversion = choice->load(); conversion.mp4) {
         converter_->PartDone(job, room, part->file, conversion.keepFlv);
       } else if (hook_) {
         hook_->PartDone(job, room, part->file);
@@ -83,9 +91,10 @@ JobId RecordingService::Start(std::string room, bool watch, PartConversion conve
   auto job = std::make_unique<Job>();
   job->room = room;
   job->watch = watch;
+  job->conversion = std::make_shared<std::atomic<PartConversion>>(conversion);
   Job& running = *job;
   running.thread =
-      std::thread([&running, emit = EmitterFor(id, room, conversion), body = std::move(body)] {
+      std::thread([&running, emit = EmitterFor(id, room, job->conversion), body = std::move(body)] {
         body(running, emit);
         running.ended = true;
       });

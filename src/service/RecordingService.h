@@ -93,6 +93,9 @@ class RecordingService {
   void StopAll();
   // Returns once every part finished so far has been made into MP4 where its job asked for it.
   void WaitForConversions();
+  // What is done with the job's parts that finish from now on (the window's choice changed while
+  // its rooms are watched).
+  void SetConversion(JobId job, PartConversion conversion);
 
   // The connection settings every job uses.
   const ConnectionSettings& Settings() const { return factory_.Settings(); }
@@ -105,12 +108,16 @@ class RecordingService {
     std::optional<RecordingResult> result;  // written by the thread, read after it is joined
     std::atomic<bool> ended{false};
     std::atomic<bool> stopping{false};  // told to stop: another watch of its room may begin
+    // What is done with its parts: shared with its emitter, which reads it as each part finishes
+    // (after a stop too, when the job has left jobs_).
+    std::shared_ptr<std::atomic<PartConversion>> conversion;
     std::thread thread;
   };
 
   JobId Start(std::string room, bool watch, PartConversion conversion,
               std::function<void(Job&, const EmitEvent&)> body);
-  EmitEvent EmitterFor(JobId job, const std::string& room, PartConversion conversion);
+  EmitEvent EmitterFor(JobId job, const std::string& room,
+                       std::shared_ptr<const std::atomic<PartConversion>> conversion);
   void ReapEnded();
 
   const JobFactory factory_;

@@ -24,6 +24,7 @@ void WatchController::Start() {
     WatchedRoomView view;
     view.entry = entry;
     view.job = service_.Watch(entry, plan_);
+    started_.insert(view.job);
     rooms_.push_back(std::move(view));
   }
 }
@@ -53,6 +54,7 @@ void WatchController::StopWatching(WatchedRoomView& room) {
 
 void WatchController::WatchNow(WatchedRoomView& room) {
   room.job = service_.Watch(room.entry, plan_);
+  started_.insert(room.job);
   room.state = JobState::Waiting;
 }
 
@@ -149,12 +151,20 @@ void WatchController::StopAll() {
     service_.StopAndWait(job);
 }
 
+void WatchController::SetConversion(PartConversion conversion) {
+  plan_.conversion = conversion;
+  for (const WatchedRoomView& room : rooms_) {
+    if (room.job != 0) service_.SetConversion(room.job, conversion);
+  }
+}
+
 bool WatchController::Apply(const JobEvent& event) {
   if (event.job == 0) return false;
-  // A part is made into MP4 after it was recorded, maybe after its watch ended: it is the room's.
+  // A part is made into MP4 after it was recorded, maybe after its watch ended: it is the room's
+  // when one of this controller's watches recorded it (not a recording by hand of that room).
   const bool began = std::holds_alternative<ConversionBegan>(event.what);
   if (const auto* ended = std::get_if<ConversionEnded>(&event.what); ended || began) {
-    WatchedRoomView* room = Find(event.room);
+    WatchedRoomView* room = started_.count(event.job) ? Find(event.room) : nullptr;
     if (room == nullptr) return false;
     if (began) {
       ++room->converting;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ class WatchController {
 
   // Reads the saved list and watches every room in it.
   void Start();
-  // What is done with the finished parts of the watches that begin from now on.
-  void SetConversion(PartConversion conversion) { plan_.conversion = conversion; }
+  // What is done with the parts of every watch that finish from now on.
+  void SetConversion(PartConversion conversion);
 
   const std::vector<WatchedRoomView>& Rooms() const { return rooms_; }
   // What went wrong with the saved list (it could not be read or written); empty when nothing.
@@ -80,6 +81,7 @@ class WatchController {
   const std::optional<std::filesystem::path> listPath_;
   std::vector<WatchedRoomView> rooms_;
   std::vector<JobId> leaving_;  // the watches of rooms removed from the list, still ending
+  std::set<JobId> started_;     // every watch this controller started: their parts are its rooms'
   std::string problem_;
   bool listWritable_ = true;  // false when the saved list is there but could not be used
 };

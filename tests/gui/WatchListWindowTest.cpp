@@ -295,9 +295,11 @@ TEST_F(WatchListWindowTest, AWatchedRoomsRecordingBecomesAnMp4WhenAsked) {
   script.offlineAfter = seconds(3);
   site().ScriptRoom("wlm", script);
   QWidget* list = OpenList();
-  In<QCheckBox>(list, "录制结束后转为 MP4")->setChecked(true);
   Add(list, "wlm");
   ASSERT_TRUE(WaitForState(list, "wlm", "录制中"));
+  // Chosen while the room records (as when the saved list is watched before the settings are
+  // read): its part is made into MP4 all the same.
+  In<QCheckBox>(list, "录制结束后转为 MP4")->setChecked(true);
   ASSERT_TRUE(WaitForState(list, "wlm", "等待开播")) << Cell(list, "wlm", 2).toStdString();
   // The 文件 column names the MP4 once it is made.
   ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(list, "wlm", 3).endsWith(U(".mp4")); }, 10'000))

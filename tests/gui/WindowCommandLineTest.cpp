@@ -35,7 +35,10 @@ class WindowCommandLineTest : public ::testing::Test {
   void SetUp() override { std::ofstream(pem_) << "-----BEGIN CERTIFICATE-----\n"; }
   void TearDown() override { std::remove(pem_.c_str()); }
 
-  const std::string pem_ = testing::TempDir() + "window_command_line_test.pem";
+  // The process's own: the suite also runs under another locale at the same time, whose
+  // TearDown would remove a shared one under this run.
+  const std::string pem_ =
+      testing::TempDir() + "window_command_line_test_" + std::to_string(getpid()) + ".pem";
 };
 
 TEST_F(WindowCommandLineTest, HelpAndVersionAreAnsweredWithoutADisplay) {

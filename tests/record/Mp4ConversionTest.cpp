@@ -151,7 +151,7 @@ TEST_F(Mp4ConversionTest, ALongPartIsMadeOfFragmentsWithAllItsFrames) {
   const fs::path flv = Write("long.flv", demo::DemoClip());
   const PacketCounts before = CountFlvFrames(demo::DemoClip());
   // The clip's 1000 frames or so count as long past 100.
-  const Mp4Conversion result = ConvertToMp4(flv, false, 100);
+  const Mp4Conversion result = ConvertToMp4(flv, false, {100, std::nullopt});
   ASSERT_FALSE(result.failure) << *result.failure;
   const std::vector<std::string> boxes = TopLevelBoxes(result.mp4);
   ASSERT_GE(boxes.size(), 4u);
@@ -163,6 +163,50 @@ TEST_F(Mp4ConversionTest, ALongPartIsMadeOfFragmentsWithAllItsFrames) {
   ASSERT_TRUE(probe.contents) << probe.error;
   EXPECT_TRUE(probe.contents->fragments);
   ExpectTheFlvsFrames(before, result.mp4);
+}
+
+TEST_F(Mp4ConversionTest, AnIndexThatOutgrowsItsRoomIsMovedInFrontInASecondPass) {
+  const fs::path flv = Write("show.flv", demo::DemoClip());
+  const Mp4Conversion result = ConvertToMp4(flv, false, {kMostFramesInOneIndex, 100});
+  ASSERT_FALSE(result.failure) << *result.failure;
+  const std::vector<std::string> boxes = TopLevelBoxes(result.mp4);
+  ASSERT_EQ(boxes.size(), 4u);  // ftyp, moov, free, mdat: the muxer's own, no room left over
+  EXPECT_EQ(boxes[1], "moov");
+  EXPECT_EQ(boxes[3], "mdat");
+  ExpectTheFlvsFrames(CountFlvFrames(demo::DemoClip()), result.mp4);
+  EXPECT_EQ(Names(), std::vector<std::string>{"show.mp4"});
+}
+
+// Each picture shown up to 80 ms before its timestamp (a negative composition time): the same
+// pictures at the same times as the clip, decoded earlier.
+TEST_F(Mp4ConversionTest, PicturesShownBeforeTheirTimestampKeepTheirTimes) {
+  std::vector<ListedTag> tags = TagsOf(demo::DemoClip());
+  for (ListedTag& tag : tags) {
+    if (tag.type != 9 || tag.data.size() < 5 || tag.data[1] != 1) continue;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(tag.data[at]); };
+    const std::int32_t composition = (byte(2) << 16 | byte(3) << 8 | byte(4)) - 80;
+    const auto raw = static_cast<std::uint32_t>(composition) & 0xFFFFFF;
+    tag.data[2] = static_cast<char>(raw >> 16);
+    tag.data[3] = static_cast<char>(raw >> 8);
+    tag.data[4] = static_cast<char>(raw);
+    tag.timestamp += 80;
+  }
+  const std::string shifted = FlvOf(tags);
+  const fs::path flv = Write("early.flv", shifted);
+  const Mp4Conversion result = ConvertToMp4(flv, false);
+  ASSERT_FALSE(result.failure) << *result.failure;
+  ExpectTheFlvsFrames(CountFlvFrames(demo::DemoClip()), result.mp4);
+}
+
+// A name that a library would read as an address ("rec:" a protocol), given as it is.
+TEST_F(Mp4ConversionTest, ANameWithAColonIsAFileName) {
+  Write("rec:1.flv", demo::DemoClip());
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  const Mp4Conversion result = ConvertToMp4("rec:1.flv", false);
+  fs::current_path(before);
+  ASSERT_FALSE(result.failure) << *result.failure;
+  EXPECT_EQ(Names(), std::vector<std::string>{"rec:1.mp4"});
 }
 
 TEST_F(Mp4ConversionTest, TheTrackDescriptionsGiveThePictureSizeTheDecoderFinds) {
