@@ -5,6 +5,19 @@
 #include "text/CodePage.h"
 
 namespace quillane {
+namespace {
+
+// A job's conversion as one word, which every compiler's atomics hold without a library's help.
+unsigned PackedConversion(PartConversion conversion) {
+  return (conversion.mp4 ? 1u : 0u) | (conversion.keepFlv ? 2u : 0u);
+}
+
+PartConversion UnpackedConversion(unsigned packed) {
+  return {(packed & 1u) != 0, (packed & 2u) != 0};
+}
+
+}  // namespace
+
 RecordingService::Subscription::Subscription(Subscription&& other) noexcept
     : hub_(std::move(other.hub_)), number_(other.number_) {
   other.number_ = 0;
@@ -63,17 +76,17 @@ void RecordingService::WaitForConversions() {
 void RecordingService::SetConversion(JobId job, PartConversion conversion) {
   const std::lock_guard lock(mutex_);
   if (const auto found = jobs_.find(job); found != jobs_.end()) {
-    found->second->conversion->store(conversion);
+    found->second->conversion->store(PackedConversion(conversion));
   }
 }
 
 EmitEvent RecordingService::EmitterFor(JobId job, const std::string& room,
-                                       std::shared_ptr<const std::atomic<PartConversion>> choice) {
+                                       std::shared_ptr<const std::atomic<unsigned>> choice) {
   return [this, job, room, choice](JobEventValue what) {
     const auto* told = std::get_if<RecordingEvent>(&what);
     if (const auto* part = told ? std::get_if<PartFinished>(told) : nullptr) {
       // As the job's choice is when the part finishes.
-      if (const PartConversion conversion = choice->load(); conversion.mp4) {
+      if (const PartConversion conversion = UnpackedConversion(choice->load()); conversion.mp4) {
         converter_->PartDone(job, room, part->file, conversion.keepFlv);
       } else if (hook_) {
         hook_->PartDone(job, room, part->file);
@@ -91,7 +104,7 @@ JobId RecordingService::Start(std::string room, bool watch, PartConversion conve
   auto job = std::make_unique<Job>();
   job->room = room;
   job->watch = watch;
-  job->conversion = std::make_shared<std::atomic<PartConversion>>(conversion);
+  job->conversion = std::make_shared<std::atomic<unsigned>>(PackedConversion(conversion));
   Job& running = *job;
   running.thread =
       std::thread([&running, emit = EmitterFor(id, room, job->conversion), body = std::move(body)] {

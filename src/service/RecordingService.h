@@ -108,16 +108,16 @@ class RecordingService {
     std::optional<RecordingResult> result;  // written by the thread, read after it is joined
     std::atomic<bool> ended{false};
     std::atomic<bool> stopping{false};  // told to stop: another watch of its room may begin
-    // What is done with its parts: shared with its emitter, which reads it as each part finishes
-    // (after a stop too, when the job has left jobs_).
-    std::shared_ptr<std::atomic<PartConversion>> conversion;
+    // What is done with its parts (PackedConversion): shared with its emitter, which reads it as
+    // each part finishes (after a stop too, when the job has left jobs_).
+    std::shared_ptr<std::atomic<unsigned>> conversion;
     std::thread thread;
   };
 
   JobId Start(std::string room, bool watch, PartConversion conversion,
               std::function<void(Job&, const EmitEvent&)> body);
   EmitEvent EmitterFor(JobId job, const std::string& room,
-                       std::shared_ptr<const std::atomic<PartConversion>> conversion);
+                       std::shared_ptr<const std::atomic<unsigned>> conversion);
   void ReapEnded();
 
   const JobFactory factory_;
