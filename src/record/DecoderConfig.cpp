@@ -11,7 +11,8 @@ namespace {
 // remembers that it overran, so that a cut set is refused rather than read as zeros.
 class BitReader {
  public:
-  explicit BitReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  // `bytes` outlive the reader.
+  explicit BitReader(std::string_view bytes) : bytes_(bytes) {}
 
   std::uint32_t Bits(int count) {
     std::uint32_t value = 0;
@@ -53,7 +54,7 @@ class BitReader {
     return bit;
   }
 
-  std::string bytes_;
+  std::string_view bytes_;
   std::size_t position_ = 0;
   bool overrun_ = false;
 };
@@ -103,7 +104,8 @@ void SkipAvcScalingList(BitReader& bits, int size) {
 }
 
 std::optional<PictureSize> AvcSpsSize(std::string_view nal) {
-  BitReader bits(Unescaped(nal.substr(1)));  // past the NAL header
+  const std::string payload = Unescaped(nal.substr(1));  // past the NAL header
+  BitReader bits(payload);
   const std::uint32_t profile = bits.Bits(8);
   bits.Skip(16);  // constraint flags, level
   bits.Ue();      // seq_parameter_set_id
@@ -161,8 +163,9 @@ std::optional<PictureSize> AvcSpsSize(std::string_view nal) {
 }
 
 std::optional<PictureSize> HevcSpsSize(std::string_view nal) {
-  BitReader bits(Unescaped(nal.substr(2)));  // past the two-byte NAL header
-  bits.Skip(4);                              // sps_video_parameter_set_id
+  const std::string payload = Unescaped(nal.substr(2));  // past the two-byte NAL header
+  BitReader bits(payload);
+  bits.Skip(4);  // sps_video_parameter_set_id
   const int subLayers = static_cast<int>(bits.Bits(3));
   bits.Skip(1);   // sps_temporal_id_nesting_flag
   bits.Skip(88);  // general profile: space, tier, idc, compatibility and constraint flags
@@ -233,7 +236,7 @@ std::optional<PictureSize> HevcPictureSize(std::string_view record) {
 std::optional<AacLayout> ReadAacLayout(std::string_view config) {
   static constexpr std::array<int, 13> kRates{96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                               22050, 16000, 12000, 11025, 8000,  7350};
-  BitReader bits{std::string(config)};
+  BitReader bits(config);
   if (bits.Bits(5) == 31) bits.Skip(6);  // an object type beyond 30
   const std::uint32_t index = bits.Bits(4);
   int rate = 0;
