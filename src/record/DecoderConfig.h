@@ -13,6 +13,8 @@ namespace quillane {
 struct PictureSize {
   int width = 0;
   int height = 0;
+
+  bool operator==(const PictureSize&) const = default;
 };
 
 struct AacLayout {

@@ -61,15 +61,10 @@ std::optional<VideoTag> ReadVideoTag(std::string_view data) {
     const std::string_view fourcc = data.substr(1, 4);
     tag.codec = fourcc == "avc1" ? kAvc : fourcc == "hvc1" ? kHevc : 0;
     const unsigned type = first & 0x0F;
-    std::size_t at = 5;
-    if (type == 1) {
-      if (data.size() < 8) return std::nullopt;
-      const std::uint32_t raw = flv::ReadUint24(data, 5);
-      tag.composition = raw & 0x800000 ? static_cast<std::int64_t>(raw) - 0x1000000 : raw;
-      at = 8;
-    }
+    if (type == 1 && data.size() < 8) return std::nullopt;
+    tag.composition = flv::CompositionTime(kVideo, data);
     tag.packetType = type == 3 ? 1 : type;
-    tag.payload = data.substr(at);
+    tag.payload = data.substr(type == 1 ? 8 : 5);
     return tag;
   }
   tag.codec = first & 0x0F;
