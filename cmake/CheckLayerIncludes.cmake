@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # cmake -DSOURCE_DIR=<src> -P CheckLayerIncludes.cmake
 # Fails when a file of one layer includes a header of a layer above it, or of a sibling:
-#   platform, text <- http, script <- room, directory <- record <- service <- app <- gui, cli
+#   platform, text <- http, script <- room, directory <- record <- service <- app <- gui, web
+#   <- cli
 # or a header of another layer's detail/ folder (the request engines' own, libcurl among them).
 # platform (what differs between systems) includes nothing of ours but itself, and every layer
 # above text may include it.
@@ -22,13 +23,14 @@ set(allowed_record platform text http script room directory record)
 set(allowed_service platform text http script room directory record service)
 set(allowed_app platform text http script room directory record service app)
 set(allowed_gui platform text http script room directory record service app gui)
-set(allowed_cli platform text http script room directory record service app cli)
-set(layers platform text http script room directory record service app gui cli)
+set(allowed_web platform text http script room directory record service app web)
+set(allowed_cli platform text http script room directory record service app web cli)
+set(layers platform text http script room directory record service app gui web cli)
 
 # The front ends run recordings through the service alone: they never make a recorder or its
 # output themselves.
 set(service_only_headers record/Recorder.h record/RecordingOutput.h)
-set(front_ends gui cli)
+set(front_ends gui web cli)
 
 set(violations "")
 set(checked 0)

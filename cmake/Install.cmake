@@ -15,6 +15,10 @@ install(TARGETS quillane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_built}/man/quillane-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_data}/completions/quillane-cli
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+if(NOT WIN32)
+  # systemd looks for user units under lib/ whatever the library folder is.
+  install(FILES ${_data}/systemd/quillane-serve.service DESTINATION lib/systemd/user)
+endif()
 install(FILES ${_data}/deb/copyright ${_built}/deb/changelog.gz
         DESTINATION ${QUILLANE_INSTALL_DOCDIR})
 

@@ -10,6 +10,9 @@ packages=(
   cmake g++ make pkg-config ninja-build
   qt6-base-dev libcurl4-openssl-dev libpcre2-dev libssl-dev openssl
   libavformat-dev libavcodec-dev libavutil-dev  # recordings remuxed into MP4
+  libcpp-httplib-dev  # the page quillane-cli serve shows
+  # The page's tests: a real browser driven through its WebDriver, and a systemd user manager.
+  chromium chromium-driver python3-selenium systemd dbus-user-session
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool fonts-wqy-microhei imagemagick
   tinyproxy-bin

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "web/ListenAddress.h"
+
 namespace quillane {
 
 const char* const kCliUsage =
@@ -17,6 +19,9 @@ const char* const kCliUsage =
     "                                        [--segment-size SIZE] [--on-part-done COMMAND]\n"
     "                                        [--mp4 [--keep-flv]]\n"
     "       quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list\n"
+    "       quillane-cli [OPTIONS] serve [--listen ADDRESS:PORT]\n"
+    "                                        [--password-file FILE | --new-password]\n"
+    "                                        [watch's options but --quality]\n"
     "       quillane-cli [OPTIONS] repair FILE... [-o NAME] [--mp4 [--keep-flv]]\n"
     "                                        [--segment-time SECONDS] [--segment-size SIZE]\n"
     "       quillane-cli [OPTIONS] categories\n"
@@ -78,6 +83,16 @@ const char* const kCliHelp =
     "                    change or show the saved watch list, watch.json in the user's\n"
     "                    configuration folder ($XDG_CONFIG_HOME/quillane, else\n"
     "                    ~/.config/quillane); the window reads and writes the same list\n"
+    "  serve             watch the saved watch list as watch does, and serve a page to add,\n"
+    "                    stop and remove rooms, see them record and download their finished\n"
+    "                    files, with a JSON API under it (/api/rooms, /api/events)\n"
+    "      --listen ADDRESS:PORT  where the page is served (default 127.0.0.1:8765); any\n"
+    "                    address but this machine's own needs a password\n"
+    "      --password-file FILE  the page's password: the first line of FILE\n"
+    "      --new-password  make a password, print it once and keep it for later runs in\n"
+    "                    serve-password beside the watch list\n"
+    "      -o, --interval, --segment-time, --segment-size, --retry-for, --no-retry,\n"
+    "                    --on-part-done, --mp4, --keep-flv: as for watch\n"
     "  repair FILE...    write each FLV file again as a recording is written: times that run\n"
     "                    on, audio and video in step, repeated headers dropped, a key frame\n"
     "                    first, the length and key frames in its onMetaData; garbage and a\n"
@@ -224,16 +239,24 @@ std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& g
   const CliAction action = command.action;
   const bool room = action == CliAction::Room;
   const bool record = action == CliAction::Record;
-  const bool watch = action == CliAction::Watch;
+  const bool serve = action == CliAction::Serve;
+  // serve watches as watch does: the same options but a quality for the rooms named.
+  const bool watch = action == CliAction::Watch || serve;
   const bool repair = action == CliAction::Repair;
   const bool listChange = command.watchList != WatchListChange::None;
-  if (given.quality && !room && !record && !watch)
+  if (given.quality && (serve || (!room && !record && !watch)))
     return "--quality goes with room, record or watch";
+  if (!serve && (command.listen || command.passwordFile || command.newPassword)) {
+    return "--listen, --password-file and --new-password go with serve";
+  }
+  if (command.passwordFile && command.newPassword) {
+    return "--password-file and --new-password exclude each other";
+  }
   if ((command.urlOnly || command.play) && !room) return "--url and --play go with room";
   if (command.player && !command.play) return "--player goes with --play";
   if (command.urlOnly && command.play) return "--url and --play exclude each other";
   if (command.json && (command.urlOnly || command.play || record || watch || repair)) {
-    return "--json does not go with --url, --play, record, watch or repair";
+    return "--json does not go with --url, --play, record, watch, serve or repair";
   }
   if (!record && (given.duration || command.force)) return "--duration and --force go with record";
   if (!record && !watch && !repair &&
@@ -251,9 +274,8 @@ std::string CheckCommandOptions(const CliCommand& command, const GivenOptions& g
   if (repair && !command.output.empty() && command.files.size() > 1) {
     return "-o names one mended file: give one FILE with it";
   }
-  if (!watch && (given.interval || listChange)) {
-    return "--interval, --add, --remove and --list go with watch";
-  }
+  if (!watch && given.interval) return "--interval goes with watch or serve";
+  if ((!watch || serve) && listChange) return "--add, --remove and --list go with watch";
   if (command.noRetry && given.retryFor) return "--retry-for and --no-retry exclude each other";
   if (record && command.output.empty()) return "record needs -o FILE";
   if (listChange) {
@@ -291,6 +313,13 @@ CliCommand ReadCommand(CliCommand command, const std::vector<std::string>& words
   if (verb == "watch") {
     command.action = CliAction::Watch;
     command.rooms = operands;
+    return command;
+  }
+  if (verb == "serve") {
+    if (!operands.empty()) {
+      return Refuse(command, "serve takes no room: it watches the saved list (watch --add ROOM)");
+    }
+    command.action = CliAction::Serve;
     return command;
   }
   if (verb == "repair") {
@@ -358,6 +387,8 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       command.keepFlv = true;
     } else if (arg == "--no-retry") {
       command.noRetry = true;
+    } else if (arg == "--new-password") {
+      command.newPassword = true;
     } else if (arg == "--list") {
       command.watchList = WatchListChange::List;
       ++given.listChanges;
@@ -380,6 +411,10 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       segmentSizeText = std::move(*segmentSize);
     } else if (auto interval = TakeOptionValue(args, i, "--interval", missing)) {
       intervalText = std::move(*interval);
+    } else if (auto listen = TakeOptionValue(args, i, "--listen", missing)) {
+      command.listen = std::move(*listen);
+    } else if (auto passwordFile = TakeOptionValue(args, i, "--password-file", missing)) {
+      command.passwordFile = std::move(*passwordFile);
     } else if (auto added = TakeOptionValue(args, i, "--add", missing)) {
       command.watchList = WatchListChange::Add;
       command.listRoom = std::move(*added);
@@ -437,6 +472,11 @@ CliCommand ParseCliCommand(const std::vector<std::string>& args) {
       return Refuse(command,
                     "--interval takes seconds, at least 10, got \"" + *intervalText + "\"");
     }
+  }
+  if (command.listen && !ParseListenAddress(*command.listen)) {
+    return Refuse(command,
+                  "--listen takes ADDRESS:PORT such as 127.0.0.1:8765 or [::1]:8765, got \"" +
+                      *command.listen + "\"");
   }
   if (retryForText) {
     command.retryFor = ReadSeconds(*retryForText);

@@ -10,6 +10,8 @@
 //   quillane-cli [OPTIONS] watch [ROOM...] [-o TEMPLATE] [--quality NAME] [--interval SECONDS]
 //                               [--segment-time SECONDS] [--segment-size SIZE]
 //   quillane-cli [OPTIONS] watch --add ROOM [--quality NAME] | --remove ROOM | --list
+//   quillane-cli [OPTIONS] serve [--listen ADDRESS:PORT] [--password-file FILE | --new-password]
+//                               [and watch's options but --quality]
 //   quillane-cli [OPTIONS] repair FILE... [-o NAME] [--mp4 [--keep-flv]]
 //                                [--segment-time SECONDS] [--segment-size SIZE]
 //   quillane-cli [OPTIONS] categories
@@ -25,7 +27,7 @@
 
 namespace quillane {
 
-enum class CliAction { Usage, Help, Version, Room, Record, Watch, Repair, Categories, Live };
+enum class CliAction { Usage, Help, Version, Room, Record, Watch, Serve, Repair, Categories, Live };
 
 // watch --add ROOM, --remove ROOM, --list: a change of the saved watch list instead of watching.
 enum class WatchListChange { None, Add, Remove, List };
@@ -65,7 +67,12 @@ struct CliCommand {
   std::optional<std::chrono::milliseconds> interval;
   WatchListChange watchList = WatchListChange::None;
   std::string listRoom;  // --add, --remove
-  std::string error;     // for Usage: what was wrong
+  // serve: where the page is served (nullopt: 127.0.0.1:8765), and its password: read from a
+  // file, or a new one made and kept in the configuration folder
+  std::optional<std::string> listen;
+  std::optional<std::string> passwordFile;
+  bool newPassword = false;
+  std::string error;  // for Usage: what was wrong
 };
 
 // The short form of every command, for a usage error.

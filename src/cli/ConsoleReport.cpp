@@ -5,6 +5,7 @@
 #include "script/JsonProblemText.h"
 #include "script/ListLimits.h"
 #include "text/CodePage.h"
+#include "text/JsonString.h"
 #include "text/Literals.h"
 
 namespace quillane {

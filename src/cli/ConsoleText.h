@@ -22,8 +22,4 @@ std::string ClockTime();
 // A cell for a tab-separated line: UTF-8, with every tab, CR and LF written as a space.
 std::string ConsoleCell(const Text& text);
 
-// A JSON string literal (quotes included) for UTF-8 text: quote, backslash and control
-// characters escaped, everything else as it is.
-std::string JsonString(std::string_view utf8);
-
 }  // namespace quillane

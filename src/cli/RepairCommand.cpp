@@ -15,7 +15,7 @@ std::string Counted(std::uint64_t count, const std::string& one, const std::stri
 
 }  // namespace
 
-std::string RepairReportText(const RepairReport& report) {
+std::string RepairReportLine(const RepairReport& report) {
   std::vector<std::string> parts;
   if (report.breaksClosed > 0) {
     parts.push_back(Counted(static_cast<std::uint64_t>(report.breaksClosed), "break", "breaks") +
@@ -62,7 +62,7 @@ int RunRepair(const CliCommand& command, std::ostream& out, std::ostream& err) {
       ConsoleLine(err) << "cannot repair " << file << ": " << *outcome.failure << '\n';
       allMade = false;
     } else {
-      ConsoleLine(err) << "repaired " << file << ": " << RepairReportText(outcome.report) << '\n';
+      ConsoleLine(err) << "repaired " << file << ": " << RepairReportLine(outcome.report) << '\n';
     }
     for (const ConversionEnded& converted : outcome.conversions) {
       if (!converted.failure && !converted.flvKept) continue;

@@ -16,6 +16,6 @@ int RunRepair(const CliCommand& command, std::ostream& out, std::ostream& err);
 
 // What was mended, for the console: "2 breaks in the clock closed, 5000 bytes passed over in 1
 // place"; "nothing to mend" when nothing was.
-std::string RepairReportText(const RepairReport& report);
+std::string RepairReportLine(const RepairReport& report);
 
 }  // namespace quillane

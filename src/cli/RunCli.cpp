@@ -14,6 +14,7 @@
 #include "cli/PlayerProcess.h"
 #include "cli/RecordCommand.h"
 #include "cli/RepairCommand.h"
+#include "cli/ServeCommand.h"
 #include "cli/WatchCommand.h"
 #include "directory/CategoryLoader.h"
 #include "directory/LiveListPager.h"
@@ -23,6 +24,7 @@
 #include "service/PartHook.h"
 #include "text/CodePage.h"
 #include "text/CommandWords.h"
+#include "text/JsonString.h"
 
 namespace quillane {
 namespace {
@@ -221,13 +223,15 @@ int RunCli(const std::vector<std::string>& args, const CliContext& context, std:
     case CliAction::Room:
       return RunRoom(command, LookupSettings(command, context, err), context, out, err);
     case CliAction::Record:
-    case CliAction::Watch: {
+    case CliAction::Watch:
+    case CliAction::Serve: {
       if (command.action == CliAction::Watch && command.watchList != WatchListChange::None) {
         return ChangeWatchList(command, out, err);
       }
       const std::optional<ServiceSettings> settings = RecordingSettings(command, context, err);
       if (!settings) return kExitUsage;
       if (command.action == CliAction::Record) return RunRecord(command, *settings, context, err);
+      if (command.action == CliAction::Serve) return RunServe(command, *settings, context, err);
       return RunWatch(command, *settings, context, err);
     }
     case CliAction::Repair:

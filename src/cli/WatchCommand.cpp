@@ -46,6 +46,22 @@ int ChangeWatchList(const CliCommand& command, std::ostream& out, std::ostream& 
   return kExitDone;
 }
 
+WatchPlan WatchPlanOf(const CliCommand& command, const CliContext& context) {
+  WatchPlan plan;
+  if (!command.output.empty()) plan.nameTemplate = command.output;
+  plan.interval = Interval(command, context);
+  // Beside the saved list, whoever else watches: the window, another console.
+  if (const std::optional<std::filesystem::path> list = WatchListPath()) {
+    plan.roomLocks = list->parent_path() / "recording";
+  }
+  plan.segmentTime = command.segmentTime;
+  plan.segmentSize = command.segmentSize;
+  plan.conversion = {command.mp4, command.keepFlv};
+  plan.recording.retry = !command.noRetry;
+  if (command.retryFor) plan.recording.retryFor = *command.retryFor;
+  return plan;
+}
+
 int RunWatch(const CliCommand& command, const ServiceSettings& settings, const CliContext& context,
              std::ostream& err) {
   std::vector<WatchEntry> rooms;
@@ -62,18 +78,7 @@ int RunWatch(const CliCommand& command, const ServiceSettings& settings, const C
     return Refuse(err, "nothing to watch: name rooms, or add them with watch --add ROOM");
   }
 
-  WatchPlan plan;
-  if (!command.output.empty()) plan.nameTemplate = command.output;
-  plan.interval = Interval(command, context);
-  // Beside the saved list, whoever else watches: the window, another console.
-  if (const std::optional<std::filesystem::path> list = WatchListPath()) {
-    plan.roomLocks = list->parent_path() / "recording";
-  }
-  plan.segmentTime = command.segmentTime;
-  plan.segmentSize = command.segmentSize;
-  plan.conversion = {command.mp4, command.keepFlv};
-  plan.recording.retry = !command.noRetry;
-  if (command.retryFor) plan.recording.retryFor = *command.retryFor;
+  const WatchPlan plan = WatchPlanOf(command, context);
 
   std::vector<std::string> order;
   for (const WatchEntry& entry : rooms)

@@ -8,8 +8,13 @@
 #include "cli/CliCommand.h"
 #include "cli/CliContext.h"
 #include "service/RecordingService.h"
+#include "service/WatchPlan.h"
 
 namespace quillane {
+
+// How the rooms are watched and their files named: -o, --interval, the segments, the retries,
+// --mp4; the rooms' locks beside the saved list.
+WatchPlan WatchPlanOf(const CliCommand& command, const CliContext& context);
 
 // Exit 0 once every recording has been finished after a stop request; 2 for nothing to watch.
 int RunWatch(const CliCommand& command, const ServiceSettings& settings, const CliContext& context,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/ConsoleText.h"
+#include "text/JsonString.h"
 #include "text/Literals.h"
 
 namespace quillane {

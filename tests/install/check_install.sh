@@ -33,6 +33,7 @@ check_layout() {
   local expected=(
     bin/quillane
     bin/quillane-cli
+    lib/systemd/user/quillane-serve.service
     share/applications/$id.desktop
     share/bash-completion/completions/quillane-cli
     share/doc/quillane/changelog.gz

@@ -19,7 +19,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
 
 get_filename_component(input_name "${INPUT}" NAME)
 file(WRITE "${OUTPUT}.tmp"
-  "// Generated at build time by demo/EmbedBytes.cmake from ${input_name} (${size} bytes).\n"
+  "// Generated at build time by cmake/EmbedBytes.cmake from ${input_name} (${size} bytes).\n"
   "#include \"${HEADER}\"\n\n"
   "namespace ${NAMESPACE} {\n"
   "namespace {\n\n"

@@ -1,0 +1,93 @@
+#include "web/RequestChecks.h"
+
+#include <algorithm>
+
+#include "web/ListenAddress.h"
+
+namespace quillane {
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// Whether the text is well-formed UTF-8 without control characters.
+bool PrintableUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    unsigned min = 0;
+    unsigned code = 0;
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7f) return false;
+      ++i;
+      continue;
+    } else if ((lead & 0xe0) == 0xc0) {
+      length = 2, min = 0x80, code = lead & 0x1f;
+    } else if ((lead & 0xf0) == 0xe0) {
+      length = 3, min = 0x800, code = lead & 0x0f;
+    } else if ((lead & 0xf8) == 0xf0) {
+      length = 4, min = 0x10000, code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+    if (code >= 0x80 && code < 0xa0) return false;  // C1 controls
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoopbackHost(std::string_view host, int port) {
+  std::optional<ListenAddress> address = ParseListenAddress(host);
+  if (!address) {
+    // Without a port: only where the page is on the port a browser leaves out.
+    if (port != 80) return false;
+    address = ParseListenAddress(std::string(host) + ":80");
+    if (!address) return false;
+  }
+  return address->port == port && IsLoopback(*address);
+}
+
+bool ChangingMethod(std::string_view method) {
+  return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
+
+bool SameOriginChange(std::string_view method, std::string_view origin, std::string_view host,
+                      std::string_view fetchSite) {
+  if (!ChangingMethod(method)) return true;
+  if (!origin.empty())
+    return !host.empty() && EqualIgnoringCase(origin, "http://" + std::string(host));
+  return fetchSite.empty() || fetchSite == "same-origin" || fetchSite == "none";
+}
+
+std::optional<std::string> RoomProblem(std::string_view room) {
+  if (room.empty()) return "没有填写房间号";
+  if (room.size() > 64) return "房间号过长（最多 64 个字符）";
+  const bool plain = std::all_of(room.begin(), room.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+  if (!plain) return "房间号只能包含字母、数字、下划线和连字符";
+  return std::nullopt;
+}
+
+std::optional<std::string> QualityProblem(std::string_view quality) {
+  if (quality.size() > 64) return "画质名称过长（最多 64 字节）";
+  if (!PrintableUtf8(quality)) return "画质名称含有无效字符";
+  return std::nullopt;
+}
+
+}  // namespace quillane
