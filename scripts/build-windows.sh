@@ -16,7 +16,8 @@ bash scripts/windows/cross-build.sh "$build" all -DCMAKE_BUILD_TYPE=Release \
 deps=$(bash scripts/windows/deps.sh all)
 qt=$(awk '$1 == "qt" {print $2}' <<<"$deps")
 ffmpeg=$(awk '$1 == "ffmpeg" {print $2}' <<<"$deps")
-bash scripts/windows/pack.sh "$build" "$qt" "$ffmpeg"
+httplib=$(awk '$1 == "httplib" {print $2}' <<<"$deps")
+bash scripts/windows/pack.sh "$build" "$qt" "$ffmpeg" "$httplib"
 if [[ ${1:-} == --check ]]; then
   bash scripts/windows/check-package.sh "$build"
 fi

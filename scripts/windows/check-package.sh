@@ -73,6 +73,8 @@ grep -q 'Version 2.1, February 1999' "$licence" || fail "FFmpeg-LICENSE.txt hold
 grep -q "apt-get source ffmpeg=" "$licence" || fail "FFmpeg-LICENSE.txt names no source package"
 ! grep -qv $'\r$' "$licence" || fail "FFmpeg-LICENSE.txt has lines without Windows line ends"
 say "FFmpeg: ${ffmpeg_dlls[*]} and FFmpeg-LICENSE.txt installed"
+grep -q 'MIT License' "$folder/cpp-httplib-LICENSE.txt" ||
+  fail "cpp-httplib-LICENSE.txt is not installed with the MIT licence"
 
 cli='C:\Program Files\Quillane\quillane-cli.exe'
 rows=$(wine "$cli" --site "$origin" --ca-file "$check/ca.pem" room 100100)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows libraries Quillane needs from Debian's own source packages, configured for
 # Windows, into a cache outside the repository that later runs reuse:
-#   bash scripts/windows/deps.sh core   PCRE2, libcurl, FFmpeg: the core and the console front end
+#   bash scripts/windows/deps.sh core   PCRE2, libcurl, FFmpeg, cpp-httplib: the core and the
+#                                       console front end
 #   bash scripts/windows/deps.sh all    and Qt's base: the window
 # Prints one line per library, NAME PREFIX. Each prefix is keyed on its recipe below, the
 # toolchain file and the source package's version, so that a change of either builds it anew.
@@ -130,6 +131,15 @@ finish_ffmpeg() {
   echo "$3" >"$doc/debian-source-version"
 }
 
+# cpp-httplib: the single header of its source (Debian's binary package splits it into a
+# library), with its licence; nothing to compile, the programs that serve a page compile it in.
+recipe_httplib() {
+  mkdir -p "$2"
+  printf 'all:\ninstall:\n\tinstall -D -m 644 "%s" "$(DESTDIR)%s"\n\tinstall -D -m 644 "%s" "$(DESTDIR)%s"\n' \
+    "$1/httplib.h" "$3/include/httplib.h" "$1/LICENSE" "$3/share/doc/cpp-httplib/LICENSE" \
+    >"$2/Makefile"
+}
+
 # The two ways a library is built and installed into a staging folder: CMake's, and a configure
 # script's Makefile (make install with DESTDIR).
 compile_cmake() { nice -n 19 cmake --build "$1" -j"$jobs"; }
@@ -194,6 +204,7 @@ prepare_apt
 build pcre2 pcre2 pcre2=10.42-1
 build curl curl curl
 build ffmpeg ffmpeg ffmpeg make
+build httplib cpp-httplib cpp-httplib make
 if [[ $what == all ]]; then
   build qt qt6-base qt6-base
 fi

@@ -2,16 +2,18 @@
 # Packs a Windows build (scripts/windows/cross-build.sh ... all) into
 #   BUILD/quillane-VERSION-windows-x64.zip        both programs, the DLLs they need and nothing
 #                                                 more, Qt's platform plugin and style, LICENSE,
-#                                                 FFmpeg's licence, a README in Chinese
+#                                                 FFmpeg's and cpp-httplib's licences, a README
+#                                                 in Chinese
 #   BUILD/quillane-VERSION-windows-x64-setup.exe  the same as an installer (NSIS): Start menu
 #                                                 entry, uninstaller, the programs' icon
-#   bash scripts/windows/pack.sh BUILD QT_PREFIX FFMPEG_PREFIX
+#   bash scripts/windows/pack.sh BUILD QT_PREFIX FFMPEG_PREFIX HTTPLIB_PREFIX
 # (the prefixes as scripts/windows/deps.sh all prints them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 qt=$2
 ffmpeg=$3
+httplib=$4
 version=$(sed -nE 's/^project\(Quillane VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 name=quillane-$version-windows-x64
 stage=$build/pack/Quillane
@@ -69,6 +71,12 @@ EOF
     cat "$ffmpeg/share/doc/ffmpeg/COPYING.LGPLv2.1"
   } | sed 's/$/\r/' >"$stage/FFmpeg-LICENSE.txt"
 fi
+# quillane-cli serve's page is made by cpp-httplib, compiled in: its MIT licence goes with it.
+{
+  echo "quillane-cli.exe includes cpp-httplib (the page of quillane-cli serve), under this licence:"
+  echo
+  cat "$httplib/share/doc/cpp-httplib/LICENSE"
+} | sed 's/$/\r/' >"$stage/cpp-httplib-LICENSE.txt"
 
 # Every DLL a program or plugin imports is either Windows' own or in the folder: nothing is
 # missing, and nothing is there that nothing imports.
