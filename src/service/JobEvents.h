@@ -101,9 +101,9 @@ struct JobEvent {
   JobEventValue what;
 };
 
-// A job's last word: the end of a recording by hand, or a watch's Stopped, and a part's MP4 being
-// made and what became of it (that happens after the recording that wrote the part may have
-// ended). These are
+// A job's last word: the end of a recording by hand, or a watch's Stopped, a part finished under
+// its name (the last part is finished by the stop itself), and a part's MP4 being made and what
+// became of it (that happens after the recording that wrote the part may have ended). These are
 // delivered even after the job was told to stop; anything else of a stopped job is not.
 bool IsLastWord(const JobEvent& event);
 

@@ -365,8 +365,10 @@ void WebServer::StreamEvents(httplib::Response& response) {
   auto last = std::make_shared<std::optional<std::uint64_t>>();
   const ServeState* state = &state_;
   const std::chrono::milliseconds ping = limits_.streamPing;
+  // Exactly this type: the library compresses any other text for a browser that takes gzip, and
+  // a compressor holds the events back until its buffer fills.
   response.set_chunked_content_provider(
-      "text/event-stream; charset=utf-8",
+      "text/event-stream",
       [state, last, ping](std::size_t, httplib::DataSink& sink) {
         ServeState::StreamText next = *last ? state->Next(**last, ping) : state->Begin();
         if (next.closed) {

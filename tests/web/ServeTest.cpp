@@ -198,7 +198,14 @@ TEST_F(Serve, TheApiAddsListsStopsStartsAndRemovesARoom) {
   auto stopped = client.Post("/api/rooms/sv1/stop", "", kJson);
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->status, 200);
-  EXPECT_NE(WaitFor("/api/rooms", "\"state\":\"stopped\"").find("已停止"), std::string::npos);
+  const std::string stoppedRooms = WaitFor("/api/rooms", "\"state\":\"stopped\"");
+  EXPECT_NE(stoppedRooms.find("已停止"), std::string::npos);
+  // The part the stop finished is listed too.
+  std::smatch last;
+  ASSERT_TRUE(std::regex_search(stoppedRooms, last, std::regex("\"fileName\":\"([^\"]+)\"")));
+  EXPECT_NE(client.Get("/api/rooms/sv1/files")->body.find("\"name\":\"" + last[1].str() + "\""),
+            std::string::npos)
+      << last[1];
   auto started = client.Post("/api/rooms/sv1/start", "", kJson);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->status, 200);
