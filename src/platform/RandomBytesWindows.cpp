@@ -1,5 +1,6 @@
-#include <bcrypt.h>
 #include <windows.h>
+// bcrypt.h needs windows.h's types first.
+#include <bcrypt.h>
 
 #include <limits>
 

@@ -1,7 +1,11 @@
 #include "web/RequestChecks.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "script/JsonLiteralParser.h"
+#include "script/JsonMembers.h"
+#include "text/CodePage.h"
 #include "web/ListenAddress.h"
 
 namespace quillane {
@@ -88,6 +92,33 @@ std::optional<std::string> QualityProblem(std::string_view quality) {
   if (quality.size() > 64) return "画质名称过长（最多 64 字节）";
   if (!PrintableUtf8(quality)) return "画质名称含有无效字符";
   return std::nullopt;
+}
+
+AddRequest ReadAddRequest(std::string_view body) {
+  const json::LiteralResult parsed = json::ParseLiteral(Utf8ToWide(body));
+  if (parsed.outcome != json::LiteralResult::Outcome::Parsed || !parsed.value.IsObject()) {
+    return {{}, "请求应为 JSON 对象：{\"room\": 房间号, \"quality\": 画质}"};
+  }
+  const json::Object& object = parsed.value.AsObject();
+  AddRequest request;
+  bool wrong = false;
+  if (const json::Value* room = object.Find(u"room"); room != nullptr && room->IsNumber()) {
+    // A room number sent as a JSON number.
+    const double number = room->AsNumber();
+    if (number >= 0 && number < 1e15 && std::floor(number) == number) {
+      request.entry.room = std::to_string(static_cast<long long>(number));
+    } else {
+      wrong = true;
+    }
+  } else {
+    request.entry.room = json::StringMember(object, u"room", wrong).value_or("");
+  }
+  if (wrong) return {{}, "room 应为房间号"};
+  request.entry.quality = json::StringMember(object, u"quality", wrong).value_or("");
+  if (wrong) return {{}, "quality 应为字符串"};
+  if (auto problem = RoomProblem(request.entry.room)) return {{}, *problem};
+  if (auto problem = QualityProblem(request.entry.quality)) return {{}, *problem};
+  return request;
 }
 
 }  // namespace quillane

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/WatchPlan.h"
+
 namespace quillane {
 
 // Whether the Host header names this machine at `port`: localhost, 127.0.0.0/8 or [::1], with
@@ -30,5 +32,13 @@ std::optional<std::string> RoomProblem(std::string_view room);
 // Why a quality cannot be asked for; nullopt when it can: at most 64 bytes of UTF-8 without
 // control characters (empty: the first row).
 std::optional<std::string> QualityProblem(std::string_view quality);
+
+// The room and quality of a POST /api/rooms body ({"room": ROOM, "quality": NAME}, the quality
+// optional, a room number also as a JSON number); the problem, for the page, when there is none.
+struct AddRequest {
+  WatchEntry entry;
+  std::string problem;
+};
+AddRequest ReadAddRequest(std::string_view body);
 
 }  // namespace quillane

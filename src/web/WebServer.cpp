@@ -2,13 +2,10 @@
 
 #include <httplib.h>
 
-#include <cmath>
 #include <fstream>
 #include <system_error>
 
 #include "platform/Utf8Path.h"
-#include "script/JsonLiteralParser.h"
-#include "script/JsonMembers.h"
 #include "text/CodePage.h"
 #include "text/JsonString.h"
 #include "web/PageFiles.h"
@@ -68,39 +65,6 @@ std::string AsciiName(const std::string& name) {
     ascii += byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' ? c : '_';
   }
   return ascii;
-}
-
-// The room and quality of a POST /api/rooms body; the problem, for the page, when there is none.
-struct AddRequest {
-  WatchEntry entry;
-  std::string problem;
-};
-
-AddRequest ReadAddRequest(const std::string& body) {
-  const json::LiteralResult parsed = json::ParseLiteral(Utf8ToWide(body));
-  if (parsed.outcome != json::LiteralResult::Outcome::Parsed || !parsed.value.IsObject()) {
-    return {{}, "请求应为 JSON 对象：{\"room\": 房间号, \"quality\": 画质}"};
-  }
-  const json::Object& object = parsed.value.AsObject();
-  AddRequest request;
-  bool wrong = false;
-  if (const json::Value* room = object.Find(u"room"); room != nullptr && room->IsNumber()) {
-    // A room number sent as a JSON number.
-    const double number = room->AsNumber();
-    if (number >= 0 && number < 1e15 && std::floor(number) == number) {
-      request.entry.room = std::to_string(static_cast<long long>(number));
-    } else {
-      wrong = true;
-    }
-  } else {
-    request.entry.room = json::StringMember(object, u"room", wrong).value_or("");
-  }
-  if (wrong) return {{}, "room 应为房间号"};
-  request.entry.quality = json::StringMember(object, u"quality", wrong).value_or("");
-  if (wrong) return {{}, "quality 应为字符串"};
-  if (auto problem = RoomProblem(request.entry.room)) return {{}, *problem};
-  if (auto problem = QualityProblem(request.entry.quality)) return {{}, *problem};
-  return request;
 }
 
 }  // namespace

@@ -97,20 +97,23 @@ check_completion() {
   bash -n "$script" || fail "the completion script does not parse"
   # Each case: the words on the line (the last one being completed), then the offers expected.
   local cases=(
-    "quillane-cli |room record watch repair categories live"
+    "quillane-cli |room record watch serve repair categories live"
     "quillane-cli r|room record repair"
+    "quillane-cli s|serve"
+    "quillane-cli serve --l|--list --listen"
+    "quillane-cli serve --listen |"
     "quillane-cli rec|record"
     "quillane-cli l|live"
-    "quillane-cli -|--site --ca-file --json --help --version --quality --url --play --player -o --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list --on-part-done --mp4 --keep-flv"
+    "quillane-cli -|--site --ca-file --json --help --version --quality --url --play --player -o --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list --on-part-done --mp4 --keep-flv --listen --password-file --new-password"
     "quillane-cli --j|--json"
-    "quillane-cli --json |room record watch repair categories live"
-    "quillane-cli --site https://a.example |room record watch repair categories live"
-    "quillane-cli --quality best |room record watch repair categories live"
+    "quillane-cli --json |room record watch serve repair categories live"
+    "quillane-cli --site https://a.example |room record watch serve repair categories live"
+    "quillane-cli --quality best |room record watch serve repair categories live"
     "quillane-cli --player |"
     "quillane-cli --ca-file ca.pem c|categories"
     "quillane-cli room |"
     "quillane-cli live 1 |"
-    "quillane-cli room --|--site --ca-file --json --help --version --quality --url --play --player --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list --on-part-done --mp4 --keep-flv"
+    "quillane-cli room --|--site --ca-file --json --help --version --quality --url --play --player --duration --force --retry-for --no-retry --segment-time --segment-size --interval --add --remove --list --on-part-done --mp4 --keep-flv --listen --password-file --new-password"
     "quillane-cli w|watch"
     "quillane-cli record 1 --segment-size |"
     "quillane-cli watch --interval 30 |"
@@ -136,6 +139,9 @@ check_completion() {
   got=$(cd "$destdir" && bash -c 'source "$1"; COMP_WORDS=(quillane-cli record 1 -o ca.)
     COMP_CWORD=4; _quillane_cli; echo "${COMPREPLY[*]}"' _ "$script")
   [[ $got == "ca.pem" ]] || fail "completing a file after -o: got \"$got\""
+  got=$(cd "$destdir" && bash -c 'source "$1"; COMP_WORDS=(quillane-cli serve --password-file ca.)
+    COMP_CWORD=3; _quillane_cli; echo "${COMPREPLY[*]}"' _ "$script")
+  [[ $got == "ca.pem" ]] || fail "completing a file after --password-file: got \"$got\""
   # repair's operands are file names.
   touch "$destdir/show.flv"
   got=$(cd "$destdir" && bash -c 'source "$1"; COMP_WORDS=(quillane-cli repair sh)

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "CertificateAuthority.h"
 #include "DemoClip.h"
@@ -242,6 +246,85 @@ TEST_F(WineCli, Mp4PartsAreMadeThatAProberReads) {
     EXPECT_GT(probe.duration, 0.5);
   }
   EXPECT_NE(run.err.find("MP4 made: "), std::string::npos) << run.err;
+}
+
+// serve in a Windows console: a room added through the API is recorded, its finished part
+// downloads from the page, and Ctrl+C (SIGINT, which Wine hands to the console's handler) ends
+// it with every file finished.
+TEST_F(WineCli, ServeRecordsARoomAddedThroughTheApi) {
+  const fs::path errFile = dir_ / "serve.txt";
+  std::vector<std::string> words = {"wine",
+                                    QUILLANE_WINDOWS_CLI,
+                                    "--site",
+                                    site().Origin(),
+                                    "--ca-file",
+                                    site().CaFile(),
+                                    "serve",
+                                    "--listen",
+                                    "127.0.0.1:0",
+                                    "-o",
+                                    (dir_ / "{room}-{time}.flv").string(),
+                                    "--segment-time",
+                                    "2"};
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawnp(&pid, "wine", &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int port = 0;
+  for (int i = 0; i < 300 && port == 0; ++i) {
+    std::smatch match;
+    const std::string err = support::ReadWholeFile(errFile);
+    if (std::regex_search(err, match, std::regex("serving http://127\\.0\\.0\\.1:([0-9]+)/"))) {
+      port = std::stoi(match[1]);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(port, 0) << support::ReadWholeFile(errFile);
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(std::chrono::seconds(10));
+  auto added = client.Post("/api/rooms", "{\"room\": \"100100\"}", "application/json");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->status, 201) << added->body;
+  std::string files;
+  std::smatch url;
+  for (int i = 0; i < 150; ++i) {
+    if (auto response = client.Get("/api/rooms/100100/files")) files = response->body;
+    if (std::regex_search(files, url, std::regex("\"url\":\"(/files/[^\"]+)\""))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_FALSE(url.empty()) << files << support::ReadWholeFile(errFile);
+  auto file = client.Get(url[1].str().c_str());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->status, 200);
+  std::ofstream(dir_ / "downloaded.flv", std::ios::binary) << file->body;
+  EXPECT_EQ(ProbeFile(dir_ / "downloaded.flv").format, "flv");
+  // The list in the prefix is left as it was.
+  EXPECT_EQ(client.Delete("/api/rooms/100100")->status, 204);
+
+  kill(pid, SIGINT);
+  int status = -1;
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    status = -1;
+  }
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "serve did not end on Ctrl+C\n" << support::ReadWholeFile(errFile);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }
 
 // A finite stream of the clip's first tags at /<name>, and a room page of that name listing it.
