@@ -10,6 +10,7 @@
 #include "cli/WatchBoard.h"
 #include "cli/WatchCommand.h"
 #include "http/StopSource.h"
+#include "platform/PrivateFile.h"
 #include "platform/Utf8Path.h"
 #include "service/EventQueue.h"
 #include "service/WatchController.h"
@@ -51,32 +52,59 @@ ServePassword PasswordFrom(const std::filesystem::path& path) {
   return {*line, {}, {}};
 }
 
-// A new password, written where only this user may read it before it is kept.
+// A new password, in a file only this user may read from its first byte, then given its name.
 ServePassword NewPassword(const std::filesystem::path& path) {
   const std::string password = RandomToken(16);
   if (password.empty()) return {std::nullopt, "the system gave no random bytes for a password", {}};
+  const std::string cannot = "the password cannot be kept in " + platform::PathToUtf8(path);
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   const std::filesystem::path part = path.string() + ".new";
   std::filesystem::remove(part, error);
-  {
-    std::ofstream file(part, std::ios::binary);
-    std::filesystem::permissions(
-        part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-    file << password << '\n';
-    file.close();
-    if (!file || error) {
-      std::filesystem::remove(part, error);
-      return {std::nullopt, "the password cannot be kept in " + platform::PathToUtf8(path), {}};
-    }
+  if (const auto problem = platform::WritePrivateFile(part, password + "\n")) {
+    return {std::nullopt, cannot + " (" + *problem + ")", {}};
   }
   std::filesystem::rename(part, path, error);
-  if (error)
-    return {std::nullopt, "the password cannot be kept in " + platform::PathToUtf8(path), {}};
+  if (error) {
+    std::filesystem::remove(part, error);
+    return {std::nullopt, cannot, {}};
+  }
   return {password,
           {},
           "the page's password (shown this once, kept in " + platform::PathToUtf8(path) +
               "): " + password};
+}
+
+// Runs calls on the watching thread for the server's threads. A call that was not taken up in
+// time is given up, never run later: the request was answered that it failed.
+WebServer::RunWatching CallsOnQueue(std::shared_ptr<EventQueue> queue,
+                                    std::shared_ptr<std::atomic<bool>> open) {
+  return [queue, open](std::function<void()> call, std::chrono::milliseconds wait) -> bool {
+    if (!*open) return false;
+    enum Step : int { kWaiting, kRunning, kAbandoned };
+    struct Handoff {
+      std::atomic<int> step{kWaiting};
+      std::promise<void> done;
+    };
+    auto handoff = std::make_shared<Handoff>();
+    std::future<void> done = handoff->done.get_future();
+    queue->Post([call = std::move(call), handoff, open] {
+      int waiting = kWaiting;
+      if (handoff->step.compare_exchange_strong(waiting, kRunning) && *open) {
+        try {
+          call();
+        } catch (...) {
+          // The request is answered that it failed; the watch goes on.
+        }
+      }
+      handoff->done.set_value();
+    });
+    if (done.wait_for(wait) == std::future_status::ready) return *open && handoff->step == kRunning;
+    int waiting = kWaiting;
+    if (handoff->step.compare_exchange_strong(waiting, kAbandoned)) return false;
+    done.wait();  // it began just now: it ends soon
+    return *open;
+  };
 }
 
 }  // namespace
@@ -118,20 +146,9 @@ int RunServe(const CliCommand& command, const ServiceSettings& settings, const C
   // A change from the page runs on this thread, between the events; once the watch ends, none
   // runs any more.
   const auto open = std::make_shared<std::atomic<bool>>(true);
-  const WebServer::RunWatching runWatching = [queue, open](std::function<void()> call,
-                                                           std::chrono::milliseconds wait) {
-    if (!*open) return false;
-    auto ran = std::make_shared<std::promise<void>>();
-    std::future<void> done = ran->get_future();
-    queue->Post([call = std::move(call), ran, open] {
-      if (*open) call();
-      ran->set_value();
-    });
-    return done.wait_for(wait) == std::future_status::ready && *open;
-  };
 
   WatchBoard board(err, false, {});
-  ServeState state;
+  const auto state = std::make_shared<ServeState>();
   int exit = kExitDone;
   // Outlives the service: the programs run on the last parts report as the service ends.
   RecordingService::Subscription subscription;
@@ -144,35 +161,50 @@ int RunServe(const CliCommand& command, const ServiceSettings& settings, const C
       board.Apply(event);
       if (watching == nullptr) return;
       watching->Apply(event);
-      state.Note(event);
+      state->Note(event);
     });
     controller.Start();
     if (!controller.Problem().empty()) ConsoleLine(err) << controller.Problem() << '\n';
-    state.Update(controller.Rooms(), controller.Problem());
+    state->Update(controller.Rooms(), controller.Problem());
 
-    WebServer server(state, controller, runWatching, password.password);
-    if (const std::optional<std::string> problem = server.Listen(address)) {
+    auto server = std::make_unique<WebServer>(state, controller, CallsOnQueue(queue, open),
+                                              password.password);
+    if (const std::optional<std::string> problem = server->Listen(address)) {
       exit = Refuse(err, *problem);
     } else {
       ConsoleLine(err) << "serving http://"
-                       << AuthorityText(address.host, address.ipv6, server.Port()) << "/ ("
+                       << AuthorityText(address.host, address.ipv6, server->Port()) << "/ ("
                        << controller.Rooms().size() << " rooms watched)" << std::endl;
       auto followed = std::chrono::steady_clock::now();
-      while (!stop->Stopped()) {
+      while (!stop->Stopped() && server->Listening()) {
         queue->RunFor(kShowEvery);
         // Rooms the window or another console added or removed meanwhile.
         if (std::chrono::steady_clock::now() - followed >= kFollowEvery) {
           controller.Follow();
           followed = std::chrono::steady_clock::now();
         }
-        state.Update(controller.Rooms(), controller.Problem());
+        state->Update(controller.Rooms(), controller.Problem());
       }
-      ConsoleLine(err) << "stopping: every recording is finished first" << std::endl;
+      if (!stop->Stopped()) {
+        ConsoleLine(err) << "the page stopped taking connections; every recording is finished"
+                         << std::endl;
+        exit = kExitMessage;
+      } else {
+        ConsoleLine(err) << "stopping: every recording is finished first" << std::endl;
+      }
     }
-    server.Stop([&queue] { queue->RunFor(std::chrono::milliseconds(20)); });
+    // The recordings first: no request to the page can hold them up. Changes asked for from
+    // now on are refused.
     open->store(false);
     controller.StopAll();
     WaitForConversions(service, *queue);
+    state->Update(controller.Rooms(), controller.Problem());
+    if (!server->Stop([&queue] { queue->RunFor(std::chrono::milliseconds(20)); })) {
+      // A client keeps a request going: the server stays, unjoined, until the process ends.
+      ConsoleLine(err) << "a request to the page is still open; left to the end of the program"
+                       << std::endl;
+      server.release();
+    }
     watching = nullptr;
   }
   queue->RunPending();  // the rooms' last words

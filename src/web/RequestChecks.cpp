@@ -94,6 +94,25 @@ std::optional<std::string> QualityProblem(std::string_view quality) {
   return std::nullopt;
 }
 
+std::optional<Refusal> BodyProblem(bool readsBody, std::string_view contentLength,
+                                   std::string_view transferEncoding,
+                                   std::string_view contentEncoding) {
+  if (!transferEncoding.empty()) return Refusal{411, "请求正文须带 Content-Length，不能分块发送"};
+  if (!contentEncoding.empty()) return Refusal{415, "不接受压缩的请求正文"};
+  if (readsBody && contentLength.empty()) return Refusal{411, "请求须带 Content-Length"};
+  return std::nullopt;
+}
+
+std::optional<Refusal> RangeProblem(std::string_view range) {
+  if (range.find(',') != std::string_view::npos) return Refusal{416, "只接受一个范围"};
+  return std::nullopt;
+}
+
+std::optional<Refusal> ForwardedProblem(bool forwarded) {
+  if (forwarded) return Refusal{403, "经代理访问此页面需要设置密码（--password-file）"};
+  return std::nullopt;
+}
+
 AddRequest ReadAddRequest(std::string_view body) {
   const json::LiteralResult parsed = json::ParseLiteral(Utf8ToWide(body));
   if (parsed.outcome != json::LiteralResult::Outcome::Parsed || !parsed.value.IsObject()) {

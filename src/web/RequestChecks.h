@@ -33,6 +33,26 @@ std::optional<std::string> RoomProblem(std::string_view room);
 // control characters (empty: the first row).
 std::optional<std::string> QualityProblem(std::string_view quality);
 
+// Why a request is refused before anything of it is read: its status and the words for it.
+struct Refusal {
+  int status = 400;
+  std::string message;
+};
+
+// How a request's body comes: only as a Content-Length the server bounds, never chunked (no
+// bound on it) or compressed (a small body that grows). `readsBody`: the route reads one
+// (adding a room, logging in), so it must say its length.
+std::optional<Refusal> BodyProblem(bool readsBody, std::string_view contentLength,
+                                   std::string_view transferEncoding,
+                                   std::string_view contentEncoding);
+
+// A Range header of more than one range: the answer would be the file many times over.
+std::optional<Refusal> RangeProblem(std::string_view range);
+
+// Where no password guards the page: a request a proxy forwards comes from anywhere the proxy
+// takes requests from, whatever Host says.
+std::optional<Refusal> ForwardedProblem(bool forwarded);
+
 // The room and quality of a POST /api/rooms body ({"room": ROOM, "quality": NAME}, the quality
 // optional, a room number also as a JSON number); the problem, for the page, when there is none.
 struct AddRequest {

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -42,6 +43,25 @@ std::string LoginPage(const std::string& message) {
   return page;
 }
 
+// The listening socket's options instead of the library's, which let a second program listen on
+// the same port beside this one (SO_REUSEPORT) and share its requests. A client that vanished
+// without a word is let go after 30 s of unanswered data, and its connection's thread with it
+// (accepted sockets take these from the listening one).
+void ListeningSocketOptions(socket_t socket) {
+  int on = 1;
+#ifdef _WIN32
+  setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
+             sizeof on);
+#else
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+#ifdef TCP_USER_TIMEOUT
+  unsigned int timeout = 30'000;
+  setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof timeout);
+#endif
+#endif
+}
+
 // The room of a path's match, when it is one a list can hold.
 std::optional<std::string> RoomOf(const httplib::Request& request) {
   if (request.matches.size() < 2) return std::nullopt;
@@ -69,9 +89,9 @@ std::string AsciiName(const std::string& name) {
 
 }  // namespace
 
-WebServer::WebServer(ServeState& state, WatchController& controller, RunWatching runWatching,
-                     std::optional<std::string> password, WebLimits limits)
-    : state_(state),
+WebServer::WebServer(std::shared_ptr<ServeState> state, WatchController& controller,
+                     RunWatching runWatching, std::optional<std::string> password, WebLimits limits)
+    : state_(std::move(state)),
       controller_(controller),
       runWatching_(std::move(runWatching)),
       access_(std::move(password)),
@@ -81,7 +101,8 @@ WebServer::WebServer(ServeState& state, WatchController& controller, RunWatching
 }
 
 WebServer::~WebServer() {
-  Stop([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+  // An owner that must not wait long calls Stop() itself and keeps the server when it failed.
+  Stop([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }, std::chrono::hours(1));
 }
 
 std::optional<std::string> WebServer::Listen(const ListenAddress& address) {
@@ -102,32 +123,64 @@ std::optional<std::string> WebServer::Listen(const ListenAddress& address) {
     server_->listen_after_bind();
     listening_ = false;
   });
+  // A stop asked for before the listener runs would be lost: the library's stop() does nothing
+  // until then.
+  while (listening_ && !server_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return std::nullopt;
 }
 
-void WebServer::Stop(const std::function<void()>& pump) {
-  if (!listener_.joinable()) return;
+bool WebServer::Stop(const std::function<void()>& pump, std::chrono::milliseconds wait) {
+  if (!listener_.joinable()) return true;
   server_->stop();
-  state_.Close();
+  state_->Close();
   // The listener joins its request threads before it returns; they may wait for the watching
-  // thread meanwhile.
-  while (listening_)
+  // thread meanwhile. A client that keeps a request going (a header line now and then) keeps its
+  // thread: past `wait` it is left to the process's end.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (listening_ && std::chrono::steady_clock::now() < deadline)
     pump();
+  if (listening_) return false;
   listener_.join();
+  return true;
 }
 
+namespace {
+
+// The routes that read a request's body; every other one answers without reading it (and the
+// connection closes after each answer, so that nothing unread is taken for a request).
+bool ReadsBody(const httplib::Request& request) {
+  return request.method == "POST" && (request.path == "/api/rooms" || request.path == "/login");
+}
+
+}  // namespace
+
 bool WebServer::Admit(const httplib::Request& request, httplib::Response& response) {
-  const std::string host = request.get_header_value("Host");
-  // Without a password only this machine can reach the page; a name other than its own means a
-  // page elsewhere reaches it through a name of its own (DNS rebinding).
-  if (!access_.Required() && !LoopbackHost(host, port_)) {
-    Fail(response, 403, "此页面只接受本机地址的访问");
+  const auto refuse = [&](const Refusal& refusal) {
+    Fail(response, refusal.status, refusal.message);
     return false;
+  };
+  const std::string host = request.get_header_value("Host");
+  // On this machine's address only this machine can reach the page; a name other than its own
+  // means a page elsewhere reaches it through a name of its own (DNS rebinding), to change
+  // things or to guess the password.
+  if (loopback_ && !LoopbackHost(host, port_)) {
+    return refuse({403, "此页面只接受本机地址的访问"});
   }
+  if (!access_.Required()) {
+    const bool forwarded = request.has_header("Forwarded") ||
+                           request.has_header("X-Forwarded-For") || request.has_header("X-Real-IP");
+    if (auto problem = ForwardedProblem(forwarded)) return refuse(*problem);
+  }
+  if (auto problem = BodyProblem(ReadsBody(request), request.get_header_value("Content-Length"),
+                                 request.get_header_value("Transfer-Encoding"),
+                                 request.get_header_value("Content-Encoding"))) {
+    return refuse(*problem);
+  }
+  if (auto problem = RangeProblem(request.get_header_value("Range"))) return refuse(*problem);
   if (!SameOriginChange(request.method, request.get_header_value("Origin"), host,
                         request.get_header_value("Sec-Fetch-Site"))) {
-    Fail(response, 403, "拒绝来自其他网站的更改请求");
-    return false;
+    return refuse({403, "拒绝来自其他网站的更改请求"});
   }
   if (!access_.Required() || request.path == "/login" || request.path == "/app.css") return true;
   if (access_.SessionValid(SessionFromCookies(request.get_header_value("Cookie")))) return true;
@@ -154,7 +207,11 @@ void WebServer::Route() {
   httplib::Server& server = *server_;
   server.set_default_headers(kSecurityHeaders);
   server.set_payload_max_length(limits_.bodyBytes);
+  // One request a connection: a refused request's body is never read, and must not be taken
+  // for the next request.
+  server.set_keep_alive_max_count(1);
   server.set_keep_alive_timeout(limits_.keepAlive.count());
+  server.set_socket_options(ListeningSocketOptions);
   server.set_read_timeout(limits_.readTimeout.count());
   server.set_write_timeout(limits_.readTimeout.count());
   const int threads = limits_.threads;
@@ -191,7 +248,8 @@ void WebServer::Route() {
   server.Post("/login", [this](const httplib::Request& request, httplib::Response& response) {
     LogIn(request, response);
   });
-  server.Post("/logout", [this](const httplib::Request& request, httplib::Response& response) {
+  server.Post("/logout", [this](const httplib::Request& request, httplib::Response& response,
+                                const httplib::ContentReader&) {
     access_.EndSession(SessionFromCookies(request.get_header_value("Cookie")));
     response.set_header("Set-Cookie", std::string(kSessionCookie) +
                                           "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
@@ -199,7 +257,7 @@ void WebServer::Route() {
   });
 
   server.Get("/api/rooms", [this](const httplib::Request&, httplib::Response& response) {
-    response.set_content(state_.RoomsJson(), kJson);
+    response.set_content(state_->RoomsJson(), kJson);
   });
   server.Post("/api/rooms", [this](const httplib::Request& request, httplib::Response& response) {
     AddRoom(request, response);
@@ -214,8 +272,10 @@ void WebServer::Route() {
                       },
                       204);
                 });
+  // Stopping and starting read no body: a POST without one (curl -X POST) is answered at once.
   server.Post("/api/rooms/([^/]+)/stop",
-              [this](const httplib::Request& request, httplib::Response& response) {
+              [this](const httplib::Request& request, httplib::Response& response,
+                     const httplib::ContentReader&) {
                 ChangeRoom(
                     request, response,
                     [](WatchController& controller, const std::string& room) {
@@ -225,7 +285,8 @@ void WebServer::Route() {
                     200);
               });
   server.Post("/api/rooms/([^/]+)/start",
-              [this](const httplib::Request& request, httplib::Response& response) {
+              [this](const httplib::Request& request, httplib::Response& response,
+                     const httplib::ContentReader&) {
                 ChangeRoom(
                     request, response,
                     [](WatchController& controller, const std::string& room) {
@@ -243,7 +304,7 @@ void WebServer::Route() {
              [this](const httplib::Request& request, httplib::Response& response) {
                const std::optional<std::string> room = RoomOf(request);
                if (!room) return Fail(response, 404, "没有这个房间");
-               response.set_content(state_.FilesJson(*room), kJson);
+               response.set_content(state_->FilesJson(*room), kJson);
              });
   server.Get("/api/events", [this](const httplib::Request&, httplib::Response& response) {
     StreamEvents(response);
@@ -256,6 +317,10 @@ void WebServer::Route() {
 
 void WebServer::LogIn(const httplib::Request& request, httplib::Response& response) {
   if (!access_.Required()) return response.set_redirect("/", 303);
+  // The password in the address would stay in histories and logs: only the form's body counts.
+  if (request.target.find('?') != std::string::npos) {
+    return Fail(response, 400, "密码只能在表单中提交");
+  }
   const WebAccess::Login login =
       access_.LogIn(request.get_param_value("password"), WebAccess::Clock::now());
   switch (login.verdict) {
@@ -281,18 +346,22 @@ void WebServer::AddRoom(const httplib::Request& request, httplib::Response& resp
   // The call may outlive this request when the watch is too busy to take it in time: it holds
   // what it needs itself.
   auto room = std::make_shared<std::optional<std::string>>();
+  auto listed = std::make_shared<bool>(false);
   WatchController& controller = controller_;
-  ServeState& state = state_;
+  ServeState& state = *state_;
   const WatchEntry entry = add.entry;
   const bool ran = runWatching_(
-      [&controller, &state, entry, room] {
+      [&controller, &state, entry, room, listed] {
+        *listed =
+            std::any_of(controller.Rooms().begin(), controller.Rooms().end(),
+                        [&](const WatchedRoomView& view) { return view.entry.room == entry.room; });
         controller.Add(entry);
         state.Update(controller.Rooms(), controller.Problem());
         *room = state.RoomJsonOf(entry.room);
       },
       limits_.changeWait);
   if (!ran || !*room) return Fail(response, 503, "监视正在结束，未能添加");
-  response.status = 201;
+  response.status = *listed ? 200 : 201;
   response.set_content(**room, kJson);
 }
 
@@ -303,7 +372,7 @@ void WebServer::ChangeRoom(const httplib::Request& request, httplib::Response& r
   auto outcome = std::make_shared<std::optional<std::string>>();
   auto listed = std::make_shared<bool>(false);
   WatchController& controller = controller_;
-  ServeState& state = state_;
+  ServeState& state = *state_;
   const std::string name = *room;
   const bool ran = runWatching_(
       [&controller, &state, name, change, outcome, listed] {
@@ -327,7 +396,7 @@ void WebServer::StreamEvents(httplib::Response& response) {
   }
   response.set_header("X-Accel-Buffering", "no");
   auto last = std::make_shared<std::optional<std::uint64_t>>();
-  const ServeState* state = &state_;
+  std::shared_ptr<const ServeState> state = state_;
   const std::chrono::milliseconds ping = limits_.streamPing;
   // Exactly this type: the library compresses any other text for a browser that takes gzip, and
   // a compressor holds the events back until its buffer fills.
@@ -348,7 +417,7 @@ void WebServer::StreamEvents(httplib::Response& response) {
 }
 
 void WebServer::SendFile(const httplib::Request& request, httplib::Response& response) {
-  const std::optional<FinishedFile> file = state_.File(std::stoull(request.matches[1].str()));
+  const std::optional<FinishedFile> file = state_->File(std::stoull(request.matches[1].str()));
   // The request names a file by its number; its name must be the file's own, and nothing of
   // the request reaches the file system.
   const std::string name = file ? platform::PathToUtf8(file->path.filename()) : "";
@@ -359,6 +428,17 @@ void WebServer::SendFile(const httplib::Request& request, httplib::Response& res
   if (!*stream || error) return Fail(response, 404, "文件已不在原处：" + name);
   response.set_header("Content-Disposition", "attachment; filename=\"" + AsciiName(name) +
                                                  "\"; filename*=UTF-8''" + PercentEncoded(name));
+  // The library answers a range without checking it against the file: only one that lies in
+  // the file is left to it (a download taken up again: "bytes=N-").
+  if (!request.ranges.empty()) {
+    const auto [first, last] = request.ranges.front();
+    const auto length = static_cast<long long>(size);
+    if (first < 0 || first >= length || last >= length) {
+      response.set_header("Content-Range", "bytes */" + std::to_string(size));
+      return Fail(response, 416, "范围超出文件");
+    }
+  }
+  if (size == 0) return response.set_content("", FileType(file->path));
   response.set_content_provider(
       size, FileType(file->path),
       [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

@@ -55,9 +55,9 @@ class WebServer {
       std::function<bool(std::function<void()> call, std::chrono::milliseconds wait)>;
 
   // `controller` is used on the watching thread only, inside calls given to `runWatching`.
-  WebServer(ServeState& state, WatchController& controller, RunWatching runWatching,
+  WebServer(std::shared_ptr<ServeState> state, WatchController& controller, RunWatching runWatching,
             std::optional<std::string> password, WebLimits limits = {});
-  ~WebServer();  // Stop()
+  ~WebServer();  // Stop(), waiting as long as it takes
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
 
@@ -66,8 +66,13 @@ class WebServer {
   int Port() const { return port_; }
 
   // Stops taking requests. The requests running may still hand calls to the watching thread:
-  // `pump` runs them, and is called until every request has ended.
-  void Stop(const std::function<void()>& pump);
+  // `pump` runs them, and is called until every request has ended or `wait` has passed. False
+  // when a request still runs then (a client that keeps one going): the server must then be
+  // left alive, never destroyed, until the process ends.
+  bool Stop(const std::function<void()>& pump,
+            std::chrono::milliseconds wait = std::chrono::seconds(10));
+  // Whether it still takes connections (false once stopped, or when accepting failed).
+  bool Listening() const { return listening_; }
 
  private:
   void Route();
@@ -81,7 +86,7 @@ class WebServer {
   void StreamEvents(httplib::Response& response);
   void SendFile(const httplib::Request& request, httplib::Response& response);
 
-  ServeState& state_;
+  const std::shared_ptr<ServeState> state_;
   WatchController& controller_;
   const RunWatching runWatching_;
   WebAccess access_;
@@ -91,7 +96,7 @@ class WebServer {
   std::atomic<bool> listening_{false};
   std::shared_ptr<std::atomic<int>> streams_ = std::make_shared<std::atomic<int>>(0);
   int port_ = 0;
-  bool loopback_ = true;
+  bool loopback_ = true;  // bound to this machine's own address
 };
 
 }  // namespace quillane

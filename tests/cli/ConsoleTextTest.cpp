@@ -41,6 +41,15 @@ TEST(ConsoleText, JsonStringsEscapeQuotesBackslashesAndControls) {
       {"/", R"("/")"},
       {"超清", "\"超清\""},
       {"\x7f", "\"\x7f\""},
+      {"😀", "\"😀\""},
+      // Bytes that are no UTF-8: each is the replacement character, the rest kept.
+      {"a\xff"
+       "b",
+       R"("a\ufffdb")"},
+      {"\xe8\xb6", R"("\ufffd\ufffd")"},
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},
+      {"\xe8\xb6\x85\x80", "\"超\\ufffd\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -144,6 +148,38 @@ class Serve : public support::LocalSiteTest {
 
 constexpr char kJson[] = "application/json";
 
+// Sends `request` as it is to 127.0.0.1:`port` and reads until the server closes (5 s at most).
+std::string RawExchange(int port, const std::string& request) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    timeval timeout{5, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+      char buffer[4096];
+      ssize_t got = 0;
+      while ((got = ::recv(socket, buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(socket);
+  return answer;
+}
+
+// How many HTTP answers a reply holds.
+int Answers(const std::string& reply) {
+  int count = 0;
+  for (std::size_t at = reply.find("HTTP/1.1 "); at != std::string::npos;
+       at = reply.find("HTTP/1.1 ", at + 1))
+    ++count;
+  return count;
+}
+
 TEST_F(Serve, TheApiAddsListsStopsStartsAndRemovesARoom) {
   site().ScriptRoom("sv1", demo::RoomScript{});
   auto serve = Start();
@@ -168,6 +204,8 @@ TEST_F(Serve, TheApiAddsListsStopsStartsAndRemovesARoom) {
   ASSERT_TRUE(added);
   EXPECT_EQ(added->status, 201);
   EXPECT_NE(added->body.find("\"room\":\"sv1\",\"quality\":\"超清\""), std::string::npos);
+  // Added again: it was there already.
+  EXPECT_EQ(client.Post("/api/rooms", "{\"room\": \"sv1\"}", kJson)->status, 200);
   // The same list the window and the console read.
   EXPECT_NE(support::ReadWholeFile(ListFile()).find("\"sv1\""), std::string::npos);
 
@@ -191,6 +229,14 @@ TEST_F(Serve, TheApiAddsListsStopsStartsAndRemovesARoom) {
   EXPECT_NE(file->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
   const fs::path downloaded = dir_ / "downloaded.flv";
   std::ofstream(downloaded, std::ios::binary) << file->body;
+  // A download taken up again gets the rest; a range past the end gets nothing.
+  auto rest = client.Get(url[1].str().c_str(), {{"Range", "bytes=100-"}});
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->status, 206);
+  EXPECT_EQ(rest->body, file->body.substr(100));
+  const std::string past = "bytes=" + std::to_string(file->body.size()) + "-";
+  EXPECT_EQ(client.Get(url[1].str().c_str(), {{"Range", past}})->status, 416);
+  EXPECT_EQ(client.Get(url[1].str().c_str(), {{"Range", "bytes=0-99999999999"}})->status, 416);
   const support::Probe probe = support::ProbeFile(downloaded);
   EXPECT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
@@ -294,6 +340,75 @@ TEST_F(Serve, RequestsThatMayNotChangeAnythingDoNot) {
   EXPECT_NE(page->body.find("<script src=\"/app.js\""), std::string::npos);
 }
 
+// A request's body comes only with a length the server bounds; a refused request's body is
+// never taken for another request; a POST that needs no body is answered without one.
+TEST_F(Serve, RequestsAreFramedSoThatNothingUnboundedOrUnreadIsTaken) {
+  auto serve = Start();
+  ASSERT_NE(port_, 0) << Log();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"a chunked body",
+       "POST /api/rooms HTTP/1.1\r\n" + host +
+           "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+       "411"},
+      {"a body of no length", "POST /api/rooms HTTP/1.1\r\n" + host + "\r\n{\"room\":\"1\"}",
+       "411"},
+      {"a compressed body",
+       "POST /api/rooms HTTP/1.1\r\n" + host +
+           "Content-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc",
+       "415"},
+      {"a stop without a body", "POST /api/rooms/none/stop HTTP/1.1\r\n" + host + "\r\n", "404"},
+      {"a proxy's request",
+       "GET /api/rooms HTTP/1.1\r\n" + host + "X-Forwarded-For: 203.0.113.9\r\n\r\n", "403"},
+      {"many ranges", "GET /app.css HTTP/1.1\r\n" + host + "Range: bytes=0-,0-,0-\r\n\r\n", "416"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = std::chrono::steady_clock::now();
+    const std::string reply = RawExchange(port_, c.request);
+    EXPECT_EQ(reply.rfind(std::string("HTTP/1.1 ") + c.status, 0), 0u) << reply;
+    EXPECT_EQ(Answers(reply), 1) << reply;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, seconds(3)) << "answered at once";
+  }
+  // A refused request whose body is a request of its own: one answer, the connection closed.
+  const std::string smuggled = "GET /login HTTP/1.1\r\n" + host + "\r\n";
+  const std::string reply =
+      RawExchange(port_, "POST /api/rooms HTTP/1.1\r\n" + host +
+                             "Origin: http://evil.example\r\nContent-Length: " +
+                             std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 403", 0), 0u) << reply;
+  EXPECT_EQ(Answers(reply), 1) << reply;
+}
+
+TEST_F(Serve, AStopAskedForBeforeThePageIsUpEndsIt) {
+  std::vector<std::string> args = {"--site", site().Origin(), "--ca-file",  site().CaFile(),
+                                   "serve",  "--listen",      "127.0.0.1:0"};
+  CliContext context;
+  context.whenStopRequested = [](std::function<void()> stop) { stop(); };
+  auto ran = std::async(std::launch::async, [&] {
+    std::ostringstream out, err;
+    return RunCli(args, context, out, err);
+  });
+  ASSERT_EQ(ran.wait_for(seconds(30)), std::future_status::ready) << "serve did not end";
+  EXPECT_EQ(ran.get(), 0);
+}
+
+TEST_F(Serve, ASecondServeOnTheSamePortIsRefused) {
+  auto serve = Start();
+  ASSERT_NE(port_, 0) << Log();
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCli({"--site", site().Origin(), "--ca-file", site().CaFile(), "serve", "--listen",
+                    "127.0.0.1:" + std::to_string(port_)},
+                   out, err),
+            2);
+  EXPECT_NE(err.str().find("is the port taken?"), std::string::npos) << err.str();
+}
+
 TEST_F(Serve, AnyOtherAddressThanThisMachinesNeedsAPassword) {
   std::ostringstream out, err;
   const int status = RunCli({"serve", "--listen", "0.0.0.0:0"}, out, err);
@@ -318,6 +433,10 @@ TEST_F(Serve, WithAPasswordEveryRequestShowsIt) {
   EXPECT_EQ(page->status, 303);
   EXPECT_EQ(page->get_header_value("Location"), "/login");
   EXPECT_EQ(client.Get("/api/rooms", {{"Authorization", "Bearer open sesam"}})->status, 401);
+  // A password in the address would stay in logs: refused.
+  EXPECT_EQ(
+      client.Post("/login?password=open+sesame", "", "application/x-www-form-urlencoded")->status,
+      400);
   EXPECT_EQ(client.Get("/api/rooms", {{"Authorization", "Bearer open sesame"}})->status, 200);
 
   // The login form gives a session in a cookie the page's own requests carry.

@@ -114,7 +114,7 @@ TEST(RequestChecks, RoomsAndQualitiesAreWhatAListCanKeep) {
   for (const char* quality : {"", "超清", "1080P 60帧", "best"}) {
     EXPECT_FALSE(QualityProblem(quality)) << quality;
   }
-  for (const std::string quality :
+  for (const std::string& quality :
        {std::string("a\tb"), std::string("\xe8\xb6"), std::string("\xc0\xaf"),
         std::string("\xed\xa0\x80"), std::string("\xc2\x85"), std::string(65, 'q')}) {
     EXPECT_TRUE(QualityProblem(quality)) << quality;
