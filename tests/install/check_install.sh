@@ -117,7 +117,7 @@ check_completion() {
     "quillane-cli w|watch"
     "quillane-cli record 1 --segment-size |"
     "quillane-cli watch --interval 30 |"
-    "quillane-cli room --p|--play --player"
+    "quillane-cli room --p|--play --player --password-file"
     "quillane-cli --site |"
     "quillane-cli record 1 -o a.flv --m|--mp4"
   )

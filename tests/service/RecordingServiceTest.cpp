@@ -170,7 +170,7 @@ TEST_F(RecordingServiceTest, AWatchedRoomWithoutTheQualityRecordsTheFirstAndSays
   EXPECT_TRUE(said) << "the recording state carries the same words";
 }
 
-TEST_F(RecordingServiceTest, AJobToldToStopSaysOnlyItsEnd) {
+TEST_F(RecordingServiceTest, AJobToldToStopSaysOnlyItsEndAndTheFileItFinished) {
   // A second at once, then a frame every 20 ms for as long as the test lasts.
   site().Route("", "/media/long.flv",
                [](const demo::DemoRequest&) { return test::EndlessStream([] { return true; }); });
@@ -187,8 +187,13 @@ TEST_F(RecordingServiceTest, AJobToldToStopSaysOnlyItsEnd) {
   std::this_thread::sleep_for(milliseconds(600));
   service_->Stop(started.job);
   ASSERT_TRUE(RunUntil([&] { return !All<RecordingEnded>().empty(); }));
+  // Its end, and the file the stop finished: that is there whatever the stop showed.
   for (std::size_t i = heard; i < events_.size(); ++i) {
-    EXPECT_TRUE(std::holds_alternative<RecordingEnded>(events_[i].what)) << "event " << i;
+    const auto* told = std::get_if<RecordingEvent>(&events_[i].what);
+    const auto* part = told ? std::get_if<PartFinished>(told) : nullptr;
+    EXPECT_TRUE(std::holds_alternative<RecordingEnded>(events_[i].what) ||
+                (part != nullptr && part->file == dir_ / "long.flv"))
+        << "event " << i;
   }
   EXPECT_EQ(All<RecordingEnded>().at(0).result.end, RecordingEnd::Stopped);
   EXPECT_TRUE(fs::exists(dir_ / "long.flv"));
