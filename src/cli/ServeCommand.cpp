@@ -136,13 +136,7 @@ int RunServe(const CliCommand& command, const ServiceSettings& settings, const C
 
   // Shared with the stop request's thread and with the server's, which may outlive this command.
   const auto queue = std::make_shared<EventQueue>();
-  const auto stop = std::make_shared<StopSource>();
-  if (context.whenStopRequested) {
-    context.whenStopRequested([stop, queue] {
-      stop->Stop();
-      queue->Wake();
-    });
-  }
+  const auto stop = StopOnRequest(context, queue);
   // A change from the page runs on this thread, between the events; once the watch ends, none
   // runs any more.
   const auto open = std::make_shared<std::atomic<bool>>(true);

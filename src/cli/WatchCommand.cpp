@@ -46,6 +46,18 @@ int ChangeWatchList(const CliCommand& command, std::ostream& out, std::ostream& 
   return kExitDone;
 }
 
+std::shared_ptr<StopSource> StopOnRequest(const CliContext& context,
+                                          const std::shared_ptr<EventQueue>& queue) {
+  auto stop = std::make_shared<StopSource>();
+  if (context.whenStopRequested) {
+    context.whenStopRequested([stop, queue] {
+      stop->Stop();
+      queue->Wake();
+    });
+  }
+  return stop;
+}
+
 WatchPlan WatchPlanOf(const CliCommand& command, const CliContext& context) {
   WatchPlan plan;
   if (!command.output.empty()) plan.nameTemplate = command.output;
@@ -84,15 +96,8 @@ int RunWatch(const CliCommand& command, const ServiceSettings& settings, const C
   for (const WatchEntry& entry : rooms)
     order.push_back(entry.room);
   WatchBoard board(err, context.errIsTerminal, order);
-  // Shared with the stop request's thread, which may outlive this command.
   const auto queue = std::make_shared<EventQueue>();
-  const auto stop = std::make_shared<StopSource>();
-  if (context.whenStopRequested) {
-    context.whenStopRequested([stop, queue] {
-      stop->Stop();
-      queue->Wake();
-    });
-  }
+  const auto stop = StopOnRequest(context, queue);
   // Outlives the service: the programs run on the last parts report as the service ends.
   RecordingService::Subscription subscription;
   {

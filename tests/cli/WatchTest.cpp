@@ -15,6 +15,7 @@
 
 #include "cli/RunCli.h"
 #include "cli/WatchCommand.h"
+#include "support/ConfigHome.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
 #include "support/ProgramRun.h"
@@ -39,16 +40,10 @@ class Watch : public support::LocalSiteTest {
     LocalSiteTest::SetUp();
     dir_ = support::TestFolder("watch_");
     fs::create_directories(dir_);
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    savedConfig_ = config ? std::optional<std::string>(config) : std::nullopt;
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    config_.emplace(dir_ / "config");
   }
   void TearDown() override {
-    if (savedConfig_) {
-      setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    config_.reset();
     site().ResetRoomScripts();
     fs::remove_all(dir_);
     LocalSiteTest::TearDown();
@@ -64,7 +59,7 @@ class Watch : public support::LocalSiteTest {
   fs::path ListFile() const { return dir_ / "config" / "quillane" / "watch.json"; }
 
   fs::path dir_;
-  std::optional<std::string> savedConfig_;
+  std::optional<support::ConfigHome> config_;
 };
 
 TEST_F(Watch, TheSavedListIsChangedAndShown) {

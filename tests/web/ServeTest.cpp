@@ -13,14 +13,16 @@
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "cli/RunCli.h"
+#include "support/ConfigHome.h"
 #include "support/LocalSite.h"
 #include "support/Prober.h"
+#include "support/ServedPort.h"
 #include "support/TestFiles.h"
+#include "text/TextBetween.h"
 
 namespace quillane {
 namespace {
@@ -56,11 +58,8 @@ class RunningServe {
   // The port it serves on, from its first line; 0 when it ended or said none in 20 s.
   int Port() {
     const auto deadline = std::chrono::steady_clock::now() + seconds(20);
-    const std::regex line("serving http://[^ ]+:([0-9]+)/");
     while (std::chrono::steady_clock::now() < deadline) {
-      std::smatch match;
-      const std::string err = support::ReadWholeFile(errFile_);
-      if (std::regex_search(err, match, line)) return std::stoi(match[1]);
+      if (const int port = support::ServedPort(support::ReadWholeFile(errFile_))) return port;
       if (ended_) return 0;
       std::this_thread::sleep_for(milliseconds(50));
     }
@@ -92,16 +91,10 @@ class Serve : public support::LocalSiteTest {
     LocalSiteTest::SetUp();
     dir_ = support::TestFolder("serve_");
     fs::create_directories(dir_);
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    savedConfig_ = config ? std::optional<std::string>(config) : std::nullopt;
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    config_.emplace(dir_ / "config");
   }
   void TearDown() override {
-    if (savedConfig_) {
-      setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
+    config_.reset();
     site().ResetRoomScripts();
     fs::remove_all(dir_);
     LocalSiteTest::TearDown();
@@ -143,7 +136,7 @@ class Serve : public support::LocalSiteTest {
 
   fs::path dir_;
   int port_ = 0;
-  std::optional<std::string> savedConfig_;
+  std::optional<support::ConfigHome> config_;
 };
 
 constexpr char kJson[] = "application/json";
@@ -220,9 +213,9 @@ TEST_F(Serve, TheApiAddsListsStopsStartsAndRemovesARoom) {
 
   // A finished part is listed and downloads whole.
   const std::string files = WaitFor("/api/rooms/sv1/files", "\"url\":");
-  std::smatch url;
-  ASSERT_TRUE(std::regex_search(files, url, std::regex("\"url\":\"(/files/[^\"]+)\""))) << files;
-  auto file = client.Get(url[1].str().c_str());
+  const std::string url = TextBetween(files, "\"url\":\"", "\"");
+  ASSERT_TRUE(url.starts_with("/files/")) << files;
+  auto file = client.Get(url.c_str());
   ASSERT_TRUE(file);
   EXPECT_EQ(file->status, 200);
   EXPECT_EQ(file->get_header_value("Content-Type"), "video/x-flv");
@@ -230,13 +223,13 @@ TEST_F(Serve, TheApiAddsListsStopsStartsAndRemovesARoom) {
   const fs::path downloaded = dir_ / "downloaded.flv";
   std::ofstream(downloaded, std::ios::binary) << file->body;
   // A download taken up again gets the rest; a range past the end gets nothing.
-  auto rest = client.Get(url[1].str().c_str(), {{"Range", "bytes=100-"}});
+  auto rest = client.Get(url.c_str(), {{"Range", "bytes=100-"}});
   ASSERT_TRUE(rest);
   EXPECT_EQ(rest->status, 206);
   EXPECT_EQ(rest->body, file->body.substr(100));
   const std::string past = "bytes=" + std::to_string(file->body.size()) + "-";
-  EXPECT_EQ(client.Get(url[1].str().c_str(), {{"Range", past}})->status, 416);
-  EXPECT_EQ(client.Get(url[1].str().c_str(), {{"Range", "bytes=0-99999999999"}})->status, 416);
+  EXPECT_EQ(client.Get(url.c_str(), {{"Range", past}})->status, 416);
+  EXPECT_EQ(client.Get(url.c_str(), {{"Range", "bytes=0-99999999999"}})->status, 416);
   const support::Probe probe = support::ProbeFile(downloaded);
   EXPECT_TRUE(probe.ran);
   EXPECT_EQ(probe.format, "flv");
@@ -247,11 +240,11 @@ TEST_F(Serve, TheApiAddsListsStopsStartsAndRemovesARoom) {
   const std::string stoppedRooms = WaitFor("/api/rooms", "\"state\":\"stopped\"");
   EXPECT_NE(stoppedRooms.find("已停止"), std::string::npos);
   // The part the stop finished is listed too.
-  std::smatch last;
-  ASSERT_TRUE(std::regex_search(stoppedRooms, last, std::regex("\"fileName\":\"([^\"]+)\"")));
-  EXPECT_NE(client.Get("/api/rooms/sv1/files")->body.find("\"name\":\"" + last[1].str() + "\""),
+  const std::string last = TextBetween(stoppedRooms, "\"fileName\":\"", "\"");
+  ASSERT_FALSE(last.empty()) << stoppedRooms;
+  EXPECT_NE(client.Get("/api/rooms/sv1/files")->body.find("\"name\":\"" + last + "\""),
             std::string::npos)
-      << last[1];
+      << last;
   auto started = client.Post("/api/rooms/sv1/start", "", kJson);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->status, 200);
@@ -486,22 +479,21 @@ TEST_F(Serve, ANewPasswordIsPrintedOnceAndKeptForTheNextRun) {
     auto serve = Start({"--new-password"});
     ASSERT_NE(port_, 0) << Log();
   }
-  std::smatch match;
   const std::string log = Log();
-  ASSERT_TRUE(std::regex_search(
-      log, match, std::regex("password \\(shown this once, kept in ([^)]+)\\): ([0-9a-f]{32})")))
-      << log;
-  const fs::path kept = match[1].str();
-  EXPECT_EQ(support::ReadWholeFile(kept), match[2].str() + "\n");
+  const fs::path kept = TextBetween(log, "password (shown this once, kept in ", "): ");
+  const std::string password = TextBetween(log, kept.string() + "): ", "\n");
+  ASSERT_EQ(password.size(), 32u) << log;
+  EXPECT_EQ(password.find_first_not_of("0123456789abcdef"), std::string::npos) << password;
+  EXPECT_EQ(support::ReadWholeFile(kept), password + "\n");
   EXPECT_EQ(fs::status(kept).permissions() & (fs::perms::group_all | fs::perms::others_all),
             fs::perms::none);
   // Listening on every address later takes the password kept.
   auto serve = Start({"--listen", "0.0.0.0:0"});
   ASSERT_NE(port_, 0) << Log();
-  EXPECT_EQ(Log().find(match[2].str()), std::string::npos) << "printed once only";
+  EXPECT_EQ(Log().find(password), std::string::npos) << "printed once only";
   httplib::Client client = Client();
   EXPECT_EQ(client.Get("/api/rooms")->status, 401);
-  EXPECT_EQ(client.Get("/api/rooms", {{"Authorization", "Bearer " + match[2].str()}})->status, 200);
+  EXPECT_EQ(client.Get("/api/rooms", {{"Authorization", "Bearer " + password}})->status, 200);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -29,7 +28,9 @@
 #include "support/Prober.h"
 #include "support/ProgramRun.h"
 #include "support/ServedPages.h"
+#include "support/ServedPort.h"
 #include "support/TestFiles.h"
+#include "text/TextBetween.h"
 
 extern char** environ;
 
@@ -281,11 +282,7 @@ TEST_F(WineCli, ServeRecordsARoomAddedThroughTheApi) {
   posix_spawn_file_actions_destroy(&actions);
   int port = 0;
   for (int i = 0; i < 300 && port == 0; ++i) {
-    std::smatch match;
-    const std::string err = support::ReadWholeFile(errFile);
-    if (std::regex_search(err, match, std::regex("serving http://127\\.0\\.0\\.1:([0-9]+)/"))) {
-      port = std::stoi(match[1]);
-    }
+    port = support::ServedPort(support::ReadWholeFile(errFile));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_NE(port, 0) << support::ReadWholeFile(errFile);
@@ -295,14 +292,14 @@ TEST_F(WineCli, ServeRecordsARoomAddedThroughTheApi) {
   ASSERT_TRUE(added);
   EXPECT_EQ(added->status, 201) << added->body;
   std::string files;
-  std::smatch url;
-  for (int i = 0; i < 150; ++i) {
+  std::string url;
+  for (int i = 0; i < 150 && url.empty(); ++i) {
     if (auto response = client.Get("/api/rooms/100100/files")) files = response->body;
-    if (std::regex_search(files, url, std::regex("\"url\":\"(/files/[^\"]+)\""))) break;
+    url = TextBetween(files, "\"url\":\"", "\"");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  ASSERT_FALSE(url.empty()) << files << support::ReadWholeFile(errFile);
-  auto file = client.Get(url[1].str().c_str());
+  ASSERT_TRUE(url.starts_with("/files/")) << files << support::ReadWholeFile(errFile);
+  auto file = client.Get(url.c_str());
   ASSERT_TRUE(file);
   EXPECT_EQ(file->status, 200);
   std::ofstream(dir_ / "downloaded.flv", std::ios::binary) << file->body;
