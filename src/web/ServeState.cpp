@@ -28,15 +28,18 @@ void ServeState::Update(const std::vector<WatchedRoomView>& rooms, const std::st
     now.emplace_back(room.entry.room, RoomJson(room));
   const std::lock_guard lock(mutex_);
   const std::uint64_t before = lastEvent_;
-  for (const auto& [room, json] : rooms_) {
-    const bool stays =
-        std::any_of(now.begin(), now.end(), [&](const auto& entry) { return entry.first == room; });
-    if (!stays) Emit("removed", "{\"room\":" + JsonString(room) + "}");
+  const auto named = [](const std::string& room) {
+    return
+        [&room](const std::pair<std::string, std::string>& entry) { return entry.first == room; };
+  };
+  for (const auto& shown : rooms_) {
+    if (std::none_of(now.begin(), now.end(), named(shown.first))) {
+      Emit("removed", "{\"room\":" + JsonString(shown.first) + "}");
+    }
   }
-  for (const auto& [room, json] : now) {
-    const auto was = std::find_if(rooms_.begin(), rooms_.end(),
-                                  [&](const auto& entry) { return entry.first == room; });
-    if (was == rooms_.end() || was->second != json) Emit("room", json);
+  for (const auto& room : now) {
+    const auto was = std::find_if(rooms_.begin(), rooms_.end(), named(room.first));
+    if (was == rooms_.end() || was->second != room.second) Emit("room", room.second);
   }
   rooms_ = std::move(now);
   // A problem with the saved list is shown above the rooms: every room again with it.
