@@ -4,8 +4,9 @@
 # 127.0.0.1:8765; `systemctl --user stop` ends it with exit 0 and every file finished.
 #   bash systemd_check.sh QUILLANE_CLI DEMO_SITE UNIT_FILE
 # The manager is the test's own, in a mount namespace of its own: /run/systemd there is a tmpfs
-# that says the system runs systemd (a user manager will not start otherwise), so the machine's
-# /run is left as it is. Exit 77 (skipped) where no mount namespace can be made.
+# that says the system runs systemd (a user manager will not start otherwise) and cgroups are
+# mounted afresh, so the machine's /run and /sys are left as they are. Exit 77 (skipped) where
+# no mount namespace can be made.
 set -euo pipefail
 cli=$1 site=$2 unit=$3
 if [[ ${QUILLANE_IN_NAMESPACE:-} != 1 ]]; then
@@ -55,6 +56,10 @@ sed "s|/usr/bin/quillane-cli|$cli|" "$unit" >"$HOME/.config/systemd/user/quillan
 grep -q "^ExecStart=$cli serve" "$HOME/.config/systemd/user/quillane-serve.service" ||
   fail "the unit starts no quillane-cli serve"
 
+# A cgroup hierarchy of the namespace's own for the manager: a root made by debootstrap has none
+# mounted (cgroup v2 mounts wherever the kernel has it, beside v1 controllers too).
+mount -t cgroup2 none /sys/fs/cgroup 2>/dev/null || true
+mkdir -p /run/systemd
 mount -t tmpfs tmpfs /run/systemd
 mkdir /run/systemd/system
 /lib/systemd/systemd --user >"$work/manager.log" 2>&1 &
