@@ -4,6 +4,7 @@
 # record without a reload, stop it, download its file, a phone's width). The file downloaded is
 # read by ffprobe; SIGTERM then ends the program with exit 0 and every file finished.
 #   bash browser_check.sh QUILLANE_CLI DEMO_SITE BROWSER_TEST [SCREENSHOT_DIR]
+# Exit 77 (skipped) where the name localhost is unknown.
 set -euo pipefail
 cli=$1 site=$2 browser_test=$3 shots=${4:-${QUILLANE_SCREENSHOTS:-}}
 work=$(mktemp -d)
@@ -20,6 +21,12 @@ fail() {
   cat "$work/serve.err" 2>/dev/null || true
   exit 1
 }
+# The driver and the browser reach each other at "localhost": a root made by debootstrap has no
+# /etc/hosts to name it, and there nothing of this can run.
+if ! getent hosts localhost >/dev/null; then
+  echo "SKIPPED: this system has no name localhost (no /etc/hosts), which Chromium's driver needs"
+  exit 77
+fi
 for program in /usr/bin/chromium /usr/bin/chromedriver ffprobe; do
   command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
 done

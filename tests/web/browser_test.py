@@ -24,6 +24,7 @@ try:
   from selenium import webdriver
   from selenium.common.exceptions import WebDriverException
   from selenium.webdriver.chrome.service import Service
+  from selenium.webdriver.common import utils
   from selenium.webdriver.common.by import By
 except ImportError:
   sys.exit("browser_test: needs Debian's python3-selenium, run by /usr/bin/python3")
@@ -41,6 +42,17 @@ MIN_TAP_HEIGHT = 40
 
 class Failure(Exception):
   pass
+
+
+class LoopbackService(Service):
+  """chromedriver reached at 127.0.0.1: a system without /etc/hosts knows no name localhost."""
+
+  @property
+  def service_url(self):
+    return f"http://127.0.0.1:{self.port}"
+
+  def is_connectable(self):
+    return utils.is_connectable(self.port, host="127.0.0.1")
 
 
 def parse_arguments():
@@ -69,7 +81,7 @@ def start_browser(profile, downloads):
       "safebrowsing.enabled": False,
   })
   options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-  driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+  driver = webdriver.Chrome(service=LoopbackService(CHROMEDRIVER), options=options)
   # Headless Chromium ignores the download preference on some versions; this is the one
   # setting it always honours.
   driver.execute_cdp_cmd("Page.setDownloadBehavior",
