@@ -6,48 +6,20 @@
 #include "script/JsonLiteralParser.h"
 #include "script/JsonMembers.h"
 #include "text/CodePage.h"
+#include "text/TextOps.h"
+#include "text/Utf8Character.h"
 #include "web/ListenAddress.h"
 
 namespace quillane {
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
-// Whether the text is well-formed UTF-8 without control characters.
+// Whether the text is well-formed UTF-8 without control characters (C0, DEL or C1).
 bool PrintableUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned min = 0;
-    unsigned code = 0;
-    if (lead < 0x80) {
-      if (lead < 0x20 || lead == 0x7f) return false;
-      ++i;
-      continue;
-    } else if ((lead & 0xe0) == 0xc0) {
-      length = 2, min = 0x80, code = lead & 0x1f;
-    } else if ((lead & 0xf0) == 0xe0) {
-      length = 3, min = 0x800, code = lead & 0x0f;
-    } else if ((lead & 0xf8) == 0xf0) {
-      length = 4, min = 0x10000, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3f);
-    }
-    if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
-    if (code >= 0x80 && code < 0xa0) return false;  // C1 controls
-    i += length;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Character character = Utf8CharacterAt(text, i);
+    const char32_t code = character.code;
+    if (character.length == 0 || code < 0x20 || (code >= 0x7f && code < 0xa0)) return false;
+    i += character.length;
   }
   return true;
 }
@@ -73,7 +45,7 @@ bool SameOriginChange(std::string_view method, std::string_view origin, std::str
                       std::string_view fetchSite) {
   if (!ChangingMethod(method)) return true;
   if (!origin.empty())
-    return !host.empty() && EqualIgnoringCase(origin, "http://" + std::string(host));
+    return !host.empty() && text::ToLower(origin) == text::ToLower("http://" + std::string(host));
   return fetchSite.empty() || fetchSite == "same-origin" || fetchSite == "none";
 }
 
