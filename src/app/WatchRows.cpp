@@ -7,10 +7,7 @@
 #include "text/Literals.h"
 
 namespace quillane {
-namespace {
-
-// "录制中（画质 蓝光 不存在，录制 超清）" while it records on another quality.
-Text StateCell(const WatchedRoomView& room) {
+Text WatchStateCell(const WatchedRoomView& room) {
   Text cell = WindowStateText(room.state);
   const bool live = room.state == JobState::Connecting || room.state == JobState::Recording;
   if (live && !room.note.empty()) {
@@ -23,13 +20,11 @@ Text StateCell(const WatchedRoomView& room) {
   return cell + ConversionSuffix(room.converting > 0, room.conversionProblem);
 }
 
-}  // namespace
-
 std::array<Text, 6> WatchRowCells(const WatchedRoomView& room) {
   const bool recorded = !room.file.empty();
   return {Utf8ToGbk(room.entry.room),
           Utf8ToGbk(room.entry.quality),
-          StateCell(room),
+          WatchStateCell(room),
           recorded ? Utf8ToGbk(platform::PathToUtf8(room.file.filename())) : Text(),
           recorded ? SizeFigure(room.progress.bytes) : Text(),
           recorded ? StreamTimeFigure(room.progress.streamTime) : Text()};

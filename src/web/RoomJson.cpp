@@ -68,7 +68,7 @@ std::string RoomJson(const WatchedRoomView& room) {
   std::string json = "{\"room\":" + JsonString(room.entry.room);
   json += ",\"quality\":" + JsonString(room.entry.quality);
   json += ",\"state\":\"" + std::string(StateName(room.state)) + "\"";
-  json += ",\"stateText\":" + JsonString(GbkToUtf8(WatchRowCells(room)[2]));
+  json += ",\"stateText\":" + JsonString(GbkToUtf8(WatchStateCell(room)));
   json += ",\"detail\":" + JsonString(detail);
   json += ",\"file\":" + JsonString(recorded ? platform::PathToUtf8(room.file) : "");
   json += ",\"fileName\":" + JsonString(recorded ? platform::PathToUtf8(room.file.filename()) : "");
