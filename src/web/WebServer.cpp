@@ -62,6 +62,14 @@ void ListeningSocketOptions(socket_t socket) {
 #endif
 }
 
+// The room's view, when the room is listed.
+const WatchedRoomView* ListedRoom(const WatchController& controller, const std::string& room) {
+  for (const WatchedRoomView& view : controller.Rooms()) {
+    if (view.entry.room == room) return &view;
+  }
+  return nullptr;
+}
+
 // The room of a path's match, when it is one a list can hold.
 std::optional<std::string> RoomOf(const httplib::Request& request) {
   if (request.matches.size() < 2) return std::nullopt;
@@ -290,13 +298,9 @@ void WebServer::Route() {
                 ChangeRoom(
                     request, response,
                     [](WatchController& controller, const std::string& room) {
-                      for (const WatchedRoomView& view : controller.Rooms()) {
-                        if (view.entry.room == room) {
-                          controller.Add(WatchEntry(view.entry));
-                          return true;
-                        }
-                      }
-                      return false;
+                      const WatchedRoomView* view = ListedRoom(controller, room);
+                      if (view != nullptr) controller.Add(WatchEntry(view->entry));
+                      return view != nullptr;
                     },
                     200);
               });
@@ -352,9 +356,7 @@ void WebServer::AddRoom(const httplib::Request& request, httplib::Response& resp
   const WatchEntry entry = add.entry;
   const bool ran = runWatching_(
       [&controller, &state, entry, room, listed] {
-        *listed =
-            std::any_of(controller.Rooms().begin(), controller.Rooms().end(),
-                        [&](const WatchedRoomView& view) { return view.entry.room == entry.room; });
+        *listed = ListedRoom(controller, entry.room) != nullptr;
         controller.Add(entry);
         state.Update(controller.Rooms(), controller.Problem());
         *room = state.RoomJsonOf(entry.room);
@@ -376,8 +378,7 @@ void WebServer::ChangeRoom(const httplib::Request& request, httplib::Response& r
   const std::string name = *room;
   const bool ran = runWatching_(
       [&controller, &state, name, change, outcome, listed] {
-        *listed = std::any_of(controller.Rooms().begin(), controller.Rooms().end(),
-                              [&](const WatchedRoomView& view) { return view.entry.room == name; });
+        *listed = ListedRoom(controller, name) != nullptr;
         if (!*listed || !change(controller, name)) return;
         state.Update(controller.Rooms(), controller.Problem());
         *outcome = state.RoomJsonOf(name);
